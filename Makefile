@@ -1,0 +1,44 @@
+# Two entry points: `make run` builds the optimised program and starts it,
+# `make test` builds the sanitised test configuration and runs every test.
+
+BUILD      := build
+TEST_BUILD := build-test
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+
+# command -> Debian package that provides it
+TOOLS    := cmake:cmake g++:g++ tmux:tmux
+HEADERS  := /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev
+
+.PHONY: run test deps clean
+
+deps:
+	@missing=""; \
+	for pair in $(TOOLS); do \
+	  command -v $${pair%%:*} >/dev/null 2>&1 || missing="$$missing $${pair##*:}"; \
+	done; \
+	for pair in $(HEADERS); do \
+	  [ -f $${pair%%:*} ] || missing="$$missing $${pair##*:}"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "missing Debian packages:$$missing"; \
+	    echo "install them with: sudo apt-get install$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+run: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) --target zolt -j $(JOBS)
+	@./$(BUILD)/zolt
+
+test: deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD)

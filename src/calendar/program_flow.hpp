@@ -1,0 +1,18 @@
+#pragma once
+// The program's entry and its one fixed sequence.
+
+#include <cstdint>
+
+#include "platform/host.hpp"
+
+namespace zolt::console { struct Runtime; }
+
+namespace zolt::calendar {
+
+// Never returns: ends the process through the host.
+[[noreturn]] void run_calendar(platform::Host& host);
+
+// The year prompt and its range loop; returns an accepted year.
+std::int16_t ask_year(console::Runtime& rt);
+
+}  // namespace zolt::calendar

@@ -1,0 +1,12 @@
+#pragma once
+// The year tables: month names and lengths, January's first column, today.
+
+#include "calendar/calendar_run.hpp"
+
+namespace zolt::console { struct Runtime; }
+
+namespace zolt::calendar {
+
+void build_year_tables(console::Runtime& rt, CalendarRun& run, MonthTable& months);
+
+}  // namespace zolt::calendar

@@ -1,0 +1,31 @@
+#pragma once
+// Run-time errors: raising them, the message catalogue and the report line.
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "platform/error_codes.hpp"
+
+namespace zolt::console {
+
+// A raised run-time error in flight: its code and the call site it came from,
+// as the two 16-bit halves of the report's address.
+struct RunError {
+    ErrorCode code;
+    std::uint16_t segment;
+    std::uint16_t offset;
+};
+
+// Never returns: throws RunError. Code 0 or a code above 255 raises 5.
+[[noreturn]] void raise_error(int code, std::source_location where = std::source_location::current());
+
+// The message of a code; "Unprintable error" for a code without one.
+std::string_view message_text(ErrorCode code);
+
+// The report as written to standard output: CR LF, the message, " in ",
+// "module ", "ZOLT    ", " at address ", XXXX:XXXX, CR LF.
+std::string error_report(const RunError& error);
+
+}  // namespace zolt::console

@@ -1,0 +1,21 @@
+#pragma once
+// File names: the rules that turn a typed name into a full name, and the
+// file-exists test.
+
+#include "console/text.hpp"
+
+namespace zolt::console {
+
+struct Runtime;
+
+inline constexpr std::size_t max_full_name_length = 129;
+
+// "year.txt" in C:\WORK gives "C:\WORK\YEAR.TXT". Raises Bad file name or
+// Device unavailable.
+Text normalize_file_name(Runtime& rt, std::string_view name);
+
+// The host's name of the first ordinary file matching the name (patterns
+// allowed), or the empty text.
+Text find_first_file(Runtime& rt, std::string_view name);
+
+}  // namespace zolt::console

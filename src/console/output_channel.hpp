@@ -1,0 +1,41 @@
+#pragma once
+// Output channel 1: the screen device, a printer port or a disk file.
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "console/text.hpp"
+
+namespace zolt::console {
+
+struct Runtime;
+
+enum class ChannelKind { Closed, Screen, Printer, DiskFile };
+
+inline constexpr std::size_t file_block_size = 512;
+
+struct OutputChannel {
+    ChannelKind kind = ChannelKind::Closed;
+    int port = 0;                    // Printer: 1..3
+    int width = 0;                   // 0: no width
+    int handle = -1;                 // host handle of a printer or file
+    bool character_device = false;   // DiskFile whose name is a character device
+    bool truncate_pending = false;   // DiskFile that existed: cut before the first block
+    std::string full_name;           // DiskFile
+    std::array<char, file_block_size> buffer{};
+    std::size_t fill = 0;
+};
+
+// Per printer port, kept for the whole run (index 1..3).
+struct PrinterPort {
+    int column = 0;
+    bool after_carriage_return = false;
+};
+
+void open_output(Runtime& rt, std::string_view name);
+void write_text(Runtime& rt, std::string_view text);
+void write_line(Runtime& rt, std::string_view text);
+void close_all_channels(Runtime& rt);
+
+}  // namespace zolt::console

@@ -1,0 +1,18 @@
+#pragma once
+// The program's ends: the error report, the break and the normal end. Each
+// closes the channel and ends the process through the host.
+
+#include "console/errors.hpp"
+
+namespace zolt::console {
+
+struct Runtime;
+
+// The report line, the channel closed, the key wait at a console, status 255.
+[[noreturn]] void report_error(Runtime& rt, const RunError& error);
+// "*Break*" at the cursor, the channel closed, the key wait, status 0.
+[[noreturn]] void report_break(Runtime& rt);
+// The channel closed, nothing written, status 0.
+[[noreturn]] void end_program(Runtime& rt);
+
+}  // namespace zolt::console

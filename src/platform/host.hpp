@@ -1,0 +1,155 @@
+#pragma once
+// The host: everything the program needs of the operating system, as small
+// interfaces. The console and the calendar reach the machine only through
+// these; the Linux host implements them, and tests script them.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/error_codes.hpp"
+
+namespace zolt::platform {
+
+struct Position {
+    int row;     // 1-based
+    int column;  // 1-based
+};
+
+enum class CursorShape { Underline, Block };
+
+// The text display. The console keeps the screen model; the display mirrors
+// it. Rows and columns are 1-based. Nothing is shown until flush().
+struct Display {
+    virtual ~Display() = default;
+    virtual int columns() const = 0;
+    virtual int rows() const = 0;
+    // Where the cursor stood when the program started; nullopt when unknown.
+    virtual std::optional<Position> start_cursor() = 0;
+    // Show bytes in consecutive cells of one row, from (row, column) on; the
+    // caller keeps them inside the row. Each byte is shown as its PC glyph.
+    virtual void write_cells(int row, int column, std::string_view bytes) = 0;
+    // Rows top..bottom move up by one; the bottom row becomes blank.
+    virtual void scroll_up(int top_row, int bottom_row) = 0;
+    // The whole display becomes blank, the last row included.
+    virtual void clear() = 0;
+    // Where the cursor is to be shown; column may be columns() + 1 ("beyond
+    // the last column"), which is shown on the last column.
+    virtual void move_cursor(int row, int column) = 0;
+    virtual void set_cursor(bool visible, CursorShape shape) = 0;
+    virtual void bell() = 0;
+    // Send everything collected so far to the display in one piece.
+    virtual void flush() = 0;
+};
+
+// A keystroke as the PC keyboard delivers it: a character code and a scan
+// code. A key without a character has code 0 and its scan code (Left: 0, 75);
+// Ctrl-Break is code 0, scan 0.
+struct Key {
+    std::uint8_t code = 0;
+    std::uint8_t scan = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct Keyboard {
+    virtual ~Keyboard() = default;
+    // A waiting key, taken out of the buffer; nullopt at once when none waits.
+    virtual std::optional<Key> poll() = 0;
+    // Blocks until a key comes (never spins).
+    virtual Key wait() = 0;
+    // Drop every key typed so far.
+    virtual void discard_typeahead() = 0;
+};
+
+// Standard input and output, for when they are not the console.
+struct StandardStreams {
+    virtual ~StandardStreams() = default;
+    // Whether each handle is the console; asked once at start, output first.
+    virtual bool output_is_console() = 0;
+    virtual bool input_is_console() = 0;
+    // One byte of standard input; nullopt at its end (or when it is closed).
+    virtual std::optional<std::uint8_t> read_byte() = 0;
+    // Bytes to standard output, unchanged. Never fails.
+    virtual void write(std::string_view bytes) = 0;
+};
+
+struct OpenedFile {
+    int handle = -1;
+    bool existed = false;           // an existing file was opened (not created)
+    bool character_device = false;  // the name is a character device, not a disk file
+    ErrorCode error = error::none;  // none on success
+};
+
+struct WriteResult {
+    std::size_t written = 0;
+    ErrorCode error = error::none;  // none when the operating system took the write
+};
+
+struct FoundFile {
+    std::string name;               // the host's name of the first match; empty when none
+    ErrorCode error = error::none;  // a device failure while searching
+};
+
+// The file system, seen through full PC names ("C:\WORK\YEAR.TXT"). Drive C is
+// the only drive; "\" and "/" both separate components.
+struct FileSystem {
+    virtual ~FileSystem() = default;
+    virtual bool drive_exists(char drive_letter) = 0;
+    // The current directory of the drive in PC form ("\home\ann", "\" at the
+    // root), with no trailing "\" except at the root; nullopt when it cannot
+    // be read.
+    virtual std::optional<std::string> current_directory(char drive_letter) = 0;
+    // The first ordinary file in the pattern's directory whose name matches
+    // the pattern's last component, matched the PC's way ignoring case.
+    virtual FoundFile find_first(std::string_view full_pattern) = 0;
+    // Open for writing without emptying; a missing file is created, closed
+    // and opened again.
+    virtual OpenedFile open_output(std::string_view full_name) = 0;
+    virtual ErrorCode truncate(int handle) = 0;
+    virtual WriteResult write(int handle, std::string_view bytes) = 0;
+    virtual ErrorCode close(int handle) = 0;
+};
+
+// Printer ports 1 to 3.
+struct PrinterPorts {
+    virtual ~PrinterPorts() = default;
+    // error::device_unavailable when the port does not exist.
+    virtual OpenedFile open(int port) = 0;
+    // One byte, one write.
+    virtual ErrorCode write_byte(int handle, std::uint8_t byte) = 0;
+    virtual void close(int handle) = 0;
+};
+
+struct CivilDate {
+    int year;
+    int month;  // 1..12
+    int day;    // 1..31
+};
+
+struct Clock {
+    virtual ~Clock() = default;
+    virtual CivilDate today() = 0;  // local date
+};
+
+struct Process {
+    virtual ~Process() = default;
+    // The short fixed pause before the error report's key wait.
+    virtual void pause_briefly() = 0;
+    // Ends the process with the status, the terminal restored. Never returns.
+    [[noreturn]] virtual void exit(int status) = 0;
+};
+
+// The machine as the program sees it.
+struct Host {
+    Display& display;
+    Keyboard& keyboard;
+    StandardStreams& streams;
+    FileSystem& files;
+    PrinterPorts& printers;
+    Clock& clock;
+    Process& process;
+};
+
+}  // namespace zolt::platform

@@ -1,0 +1,81 @@
+#include "support/scripted_host.hpp"
+
+#include <stdexcept>
+
+namespace zolt::testing {
+
+ScriptedDisplay::ScriptedDisplay(int columns, int rows, std::optional<platform::Position> start)
+    : columns_(columns), rows_(rows), start_(start),
+      grid(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), ' ')) {}
+
+void ScriptedDisplay::write_cells(int row, int column, std::string_view bytes) {
+    if (row < 1 || row > rows_ || column < 1 || column - 1 + static_cast<int>(bytes.size()) > columns_)
+        throw std::logic_error("write_cells outside the display");
+    grid[row - 1].replace(column - 1, bytes.size(), bytes);
+}
+
+void ScriptedDisplay::scroll_up(int top_row, int bottom_row) {
+    for (int r = top_row; r < bottom_row; ++r) grid[r - 1] = grid[r];
+    grid[bottom_row - 1].assign(columns_, ' ');
+}
+
+void ScriptedDisplay::clear() {
+    for (auto& row : grid) row.assign(columns_, ' ');
+}
+
+void ScriptedDisplay::move_cursor(int row, int column) { cursor = {row, column}; }
+
+void ScriptedDisplay::set_cursor(bool visible, platform::CursorShape shape) {
+    cursor_visible = visible;
+    cursor_shape = shape;
+}
+
+std::string ScriptedDisplay::row_text(int row) const { return grid.at(row - 1); }
+
+std::string ScriptedDisplay::trimmed_row(int row) const {
+    std::string text = row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::optional<platform::Key> ScriptedKeyboard::poll() {
+    if (batches.empty() || batches.front().empty()) return std::nullopt;
+    platform::Key key = batches.front().front();
+    batches.front().pop_front();
+    return key;
+}
+
+platform::Key ScriptedKeyboard::wait() {
+    while (!batches.empty() && batches.front().empty()) batches.pop_front();
+    if (batches.empty()) throw std::logic_error("the program waited for a key that was never typed");
+    return *poll();
+}
+
+void ScriptedKeyboard::discard_typeahead() {
+    ++discards;
+    if (!batches.empty()) batches.front().clear();
+}
+
+void ScriptedKeyboard::type(std::vector<platform::Key> keys) {
+    batches.emplace_back(keys.begin(), keys.end());
+}
+
+void ScriptedKeyboard::type(std::string_view characters) {
+    std::vector<platform::Key> keys;
+    for (unsigned char c : characters) keys.push_back(char_key(c));
+    type(std::move(keys));
+}
+
+std::optional<std::uint8_t> ScriptedStreams::read_byte() {
+    if (input_position >= input.size()) return std::nullopt;
+    return static_cast<std::uint8_t>(input[input_position++]);
+}
+
+ScriptedHost::ScriptedHost(int columns, int rows, std::optional<platform::Position> start)
+    : display(columns, rows, start),
+      host{display, keyboard, streams, files, printers, clock, process} {}
+
+platform::Key char_key(std::uint8_t code) { return {code, 0}; }
+platform::Key scan_key(std::uint8_t scan) { return {0, scan}; }
+
+}  // namespace zolt::testing

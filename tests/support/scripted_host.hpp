@@ -1,0 +1,138 @@
+#pragma once
+// A scripted host for unit tests of the console and calendar logic: a display
+// that mirrors what it is told into its own grid, keys typed in batches,
+// standard streams held in strings, a fixed date, and an exit that throws.
+// Files and printers are the real Linux ones unless a test plugs in others.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/runtime.hpp"
+#include "platform/host.hpp"
+#include "platform/linux/files.hpp"
+#include "platform/linux/printers.hpp"
+
+namespace zolt::testing {
+
+// Thrown by ScriptedProcess::exit, so a test sees how the program ended.
+struct ProgramExit {
+    int status;
+};
+
+struct ScriptedDisplay final : platform::Display {
+    ScriptedDisplay(int columns = 80, int rows = 25,
+                    std::optional<platform::Position> start = platform::Position{1, 1});
+
+    int columns() const override { return columns_; }
+    int rows() const override { return rows_; }
+    std::optional<platform::Position> start_cursor() override { return start_; }
+    void write_cells(int row, int column, std::string_view bytes) override;
+    void scroll_up(int top_row, int bottom_row) override;
+    void clear() override;
+    void move_cursor(int row, int column) override;
+    void set_cursor(bool visible, platform::CursorShape shape) override;
+    void bell() override { ++bells; }
+    void flush() override { ++flushes; }
+
+    // Row `row` (1-based) as text, trailing blanks kept.
+    std::string row_text(int row) const;
+    // Row `row` with trailing blanks removed.
+    std::string trimmed_row(int row) const;
+
+    int columns_;
+    int rows_;
+    std::optional<platform::Position> start_;
+    std::vector<std::string> grid;  // rows_ strings of columns_ bytes
+    platform::Position cursor{1, 1};
+    bool cursor_visible = false;
+    platform::CursorShape cursor_shape = platform::CursorShape::Underline;
+    int bells = 0;
+    int flushes = 0;
+};
+
+// Keys arrive in batches: poll() sees the keys of the current batch only, as
+// if typed ahead; wait() takes the next batch when the current one is empty.
+struct ScriptedKeyboard final : platform::Keyboard {
+    std::optional<platform::Key> poll() override;
+    platform::Key wait() override;  // throws std::logic_error when the script is exhausted
+    void discard_typeahead() override;
+
+    // One batch of keys typed together.
+    void type(std::vector<platform::Key> keys);
+    // One batch of character keys, one key per byte.
+    void type(std::string_view characters);
+
+    std::deque<std::deque<platform::Key>> batches;
+    int discards = 0;
+};
+
+struct ScriptedStreams final : platform::StandardStreams {
+    bool output_is_console() override { return output_console; }
+    bool input_is_console() override { return input_console; }
+    std::optional<std::uint8_t> read_byte() override;
+    void write(std::string_view bytes) override { output += bytes; }
+
+    bool input_console = true;
+    bool output_console = true;
+    std::string input;
+    std::size_t input_position = 0;
+    std::string output;
+};
+
+struct ScriptedClock final : platform::Clock {
+    platform::CivilDate today() override { return date; }
+    platform::CivilDate date{2024, 2, 14};
+};
+
+struct ScriptedProcess final : platform::Process {
+    void pause_briefly() override { ++pauses; }
+    [[noreturn]] void exit(int status) override { throw ProgramExit{status}; }
+    int pauses = 0;
+};
+
+// The parts above bundled as a Host, with the real file system and printer
+// ports (whose device table a test may replace).
+struct ScriptedHost {
+    explicit ScriptedHost(int columns = 80, int rows = 25,
+                          std::optional<platform::Position> start = platform::Position{1, 1});
+
+    ScriptedDisplay display;
+    ScriptedKeyboard keyboard;
+    ScriptedStreams streams;
+    platform::LinuxFileSystem files;
+    platform::LinuxPrinterPorts printers;
+    ScriptedClock clock;
+    ScriptedProcess process;
+    platform::Host host;
+};
+
+// Key helpers: a character key, and an extended key by scan code.
+platform::Key char_key(std::uint8_t code);
+platform::Key scan_key(std::uint8_t scan);
+
+namespace keys {
+inline constexpr platform::Key enter{13, 28};
+inline constexpr platform::Key escape{27, 1};
+inline constexpr platform::Key backspace{8, 14};
+inline constexpr platform::Key tab{9, 15};
+inline constexpr platform::Key ctrl_c{3, 46};
+inline constexpr platform::Key ctrl_break{0, 0};
+inline constexpr platform::Key left{0, 75};
+inline constexpr platform::Key right{0, 77};
+inline constexpr platform::Key up{0, 72};
+inline constexpr platform::Key down{0, 80};
+inline constexpr platform::Key home{0, 71};
+inline constexpr platform::Key end{0, 79};
+inline constexpr platform::Key insert{0, 82};
+inline constexpr platform::Key del{0, 83};
+inline constexpr platform::Key ctrl_left{0, 115};
+inline constexpr platform::Key ctrl_right{0, 116};
+inline constexpr platform::Key ctrl_end{0, 117};
+inline constexpr platform::Key ctrl_page_down{0, 118};
+inline constexpr platform::Key ctrl_home{0, 119};
+inline constexpr platform::Key f1{0, 59};
+}  // namespace keys
+
+}  // namespace zolt::testing
