@@ -50,6 +50,11 @@ void write_direct(Runtime& rt, std::string_view bytes);
 // the program ends normally.
 Text poll_key(Runtime& rt);
 
+// The pause after a page: what polling poll_key until it gives a key would
+// give, but blocking in the host instead of spinning. With redirected input
+// one byte; at its end the program ends normally.
+Text pause_for_key(Runtime& rt);
+
 // Blocks for one key from the keyboard, the display flushed first.
 platform::Key wait_key(Runtime& rt);
 
