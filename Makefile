@@ -40,5 +40,12 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Not part of `make test`: measures the optimised program (bench/run.sh).
+.PHONY: bench
+bench: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) --target zolt -j $(JOBS)
+	@bench/run.sh $(BUILD)/zolt
+
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD)
