@@ -1,0 +1,125 @@
+#include "calendar/calendar_fixture.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "calendar/month_page.hpp"
+#include "calendar/program_flow.hpp"
+#include "calendar/year_tables.hpp"
+#include "console/output_channel.hpp"
+#include "console/runtime.hpp"
+#include "console/text.hpp"
+
+namespace zolt::testing {
+
+WorkingDirectory::WorkingDirectory() : previous(std::filesystem::current_path()) {
+    std::string name = (std::filesystem::temp_directory_path() / "zolt-calendar-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = name;
+    std::filesystem::current_path(path);
+}
+
+WorkingDirectory::~WorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::filesystem::path only_file(const std::filesystem::path& directory) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    if (files.size() != 1) throw std::runtime_error("expected exactly one file in " + directory.string());
+    return files.front();
+}
+
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string> parts;
+    for (;;) {
+        const std::size_t end = text.find(separator);
+        parts.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) return parts;
+        text.remove_prefix(end + separator.size());
+    }
+}
+
+int run_program(platform::Host& host) {
+    try {
+        calendar::run_calendar(host);
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+}
+
+Rows trimmed_rows(const ScriptedDisplay& display) {
+    Rows rows;
+    for (int row = 1; row <= display.rows(); ++row) rows.push_back(display.trimmed_row(row));
+    return rows;
+}
+
+platform::Key PageCamera::wait() {
+    const Rows rows = trimmed_rows(display);
+    for (const std::string& row : rows)
+        if (row == "More:") {
+            pages.push_back(rows);
+            break;
+        }
+    return keys.wait();
+}
+
+CameraHost::CameraHost()
+    : camera(scripted.keyboard, scripted.display),
+      host{scripted.display, camera, scripted.streams, scripted.files, scripted.printers, scripted.clock,
+           scripted.process} {}
+
+namespace {
+
+void write_year(console::Runtime& rt, calendar::CalendarRun& run) {
+    calendar::MonthTable months;
+    calendar::build_year_tables(rt, run, months);
+    console::write_text(rt, console::character_text(12));
+    for (int month = 1; month <= 12; ++month) calendar::render_month(rt, run, months, month);
+    console::close_all_channels(rt);
+}
+
+}  // namespace
+
+std::string year_in_file(ScriptedHost& scripted, std::int16_t year) {
+    console::Runtime rt = console::start_console(scripted.host);
+    console::open_output(rt, "year.txt");
+    calendar::CalendarRun run;
+    run.year = year;
+    run.destination = calendar::Destination::File;
+    write_year(rt, run);
+    return read_file(only_file(std::filesystem::current_path()));
+}
+
+std::vector<Rows> year_on_display(CameraHost& camera, std::int16_t year) {
+    console::Runtime rt = console::start_console(camera.host);
+    console::open_output(rt, "scrn:");
+    // An empty batch first, so that every pause has to wait for its key.
+    camera.scripted.keyboard.type(std::vector<platform::Key>{});
+    for (int month = 1; month <= 12; ++month) camera.scripted.keyboard.type(" ");
+    calendar::CalendarRun run;
+    run.year = year;
+    run.destination = calendar::Destination::Display;
+    write_year(rt, run);
+    return camera.camera.pages;
+}
+
+}  // namespace zolt::testing

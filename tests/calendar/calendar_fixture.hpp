@@ -1,0 +1,73 @@
+#pragma once
+// Helpers for the calendar tests: a temporary working directory, whole runs
+// of the program on the scripted host, pages split out of a file, and the
+// display as it stood at each "More:" pause.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/calendar_run.hpp"
+#include "platform/host.hpp"
+#include "support/scripted_host.hpp"
+
+namespace zolt::testing {
+
+// A fresh directory that is the working directory while the object lives.
+struct WorkingDirectory {
+    WorkingDirectory();
+    ~WorkingDirectory();
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+    std::filesystem::path path;
+    std::filesystem::path previous;
+};
+
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, std::string_view bytes);
+// The one ordinary file in the directory, whatever case the program gave its name.
+std::filesystem::path only_file(const std::filesystem::path& directory);
+
+// Splits on '\n', or on the separator given.
+std::vector<std::string> split(std::string_view text, std::string_view separator = "\n");
+
+// The whole program on the host; its exit status.
+int run_program(platform::Host& host);
+
+// A display's 25 rows, trailing blanks removed.
+using Rows = std::vector<std::string>;
+Rows trimmed_rows(const ScriptedDisplay& display);
+
+// The scripted keyboard, photographing the display whenever the program
+// waits for a key while "More:" is on it: one photograph per month page.
+struct PageCamera final : platform::Keyboard {
+    PageCamera(ScriptedKeyboard& keys, ScriptedDisplay& display) : keys(keys), display(display) {}
+    std::optional<platform::Key> poll() override { return keys.poll(); }
+    platform::Key wait() override;
+    void discard_typeahead() override { keys.discard_typeahead(); }
+
+    ScriptedKeyboard& keys;
+    ScriptedDisplay& display;
+    std::vector<Rows> pages;
+};
+
+// A scripted host whose keyboard is a PageCamera.
+struct CameraHost {
+    CameraHost();
+    ScriptedHost scripted;
+    PageCamera camera;
+    platform::Host host;
+};
+
+// The calendar of a year as written by the page steps alone (tables, the
+// first form feed, twelve pages) to a file in the current directory; the
+// destination is File.
+std::string year_in_file(ScriptedHost& scripted, std::int16_t year);
+
+// The same on the display, one key typed per pause: the twelve pages as shown.
+std::vector<Rows> year_on_display(CameraHost& camera, std::int16_t year);
+
+}  // namespace zolt::testing

@@ -1,0 +1,340 @@
+// The month pages: the golden pages of 2024 on the display and in a file, the
+// title indents, the week blocks, the day cells and the column carried on
+// from month to month.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calendar/calendar_fixture.hpp"
+#include "calendar/month_page.hpp"
+#include "calendar/year_tables.hpp"
+#include "console/output_channel.hpp"
+#include "console/runtime.hpp"
+#include "console/text.hpp"
+
+namespace zolt::testing {
+namespace {
+
+using namespace std::chrono;
+
+// January 2024 on the display: no marker in January.
+const std::string january_2024_display = R"(
+                             January 2024
+
+Sunday     Monday   Tuesday   Wednesday Thursday  Friday    Saturday
+-----------------------------------------------------------------------
+:         : 1       : 2       : 3       : 4       : 5       : 6       :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 7       : 8       : 9       : 10      : 11      : 12      : 13      :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 14      : 15      : 16      : 17      : 18      : 19      : 20      :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 21      : 22      : 23      : 24      : 25      : 26      : 27      :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 28      : 29      : 30      : 31      :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+More:)";
+
+// February 2024 on the display with 14 February as today.
+const std::string february_2024_display = R"(
+                            Feburary 2024
+
+Sunday     Monday   Tuesday   Wednesday Thursday  Friday    Saturday
+-----------------------------------------------------------------------
+:         :         :         :         : 1       : 2       : 3       :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 4       : 5       : 6       : 7       : 8       : 9       : 10      :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 11      : 12      : 13      : 14   (*): 15      : 16      : 17      :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 18      : 19      : 20      : 21      : 22      : 23      : 24      :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 25      : 26      : 27      : 28      : 29      :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+More:)";
+
+// The same months on a printer or in a file: three empty cell lines per week, no marker, no pause.
+const std::string january_2024_file = R"(
+                             January 2024
+
+Sunday     Monday   Tuesday   Wednesday Thursday  Friday    Saturday
+-----------------------------------------------------------------------
+:         : 1       : 2       : 3       : 4       : 5       : 6       :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 7       : 8       : 9       : 10      : 11      : 12      : 13      :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 14      : 15      : 16      : 17      : 18      : 19      : 20      :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 21      : 22      : 23      : 24      : 25      : 26      : 27      :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 28      : 29      : 30      : 31      :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------)";
+
+const std::string february_2024_file = R"(
+                            Feburary 2024
+
+Sunday     Monday   Tuesday   Wednesday Thursday  Friday    Saturday
+-----------------------------------------------------------------------
+:         :         :         :         : 1       : 2       : 3       :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 4       : 5       : 6       : 7       : 8       : 9       : 10      :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 11      : 12      : 13      : 14      : 15      : 16      : 17      :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 18      : 19      : 20      : 21      : 22      : 23      : 24      :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------
+: 25      : 26      : 27      : 28      : 29      :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+:         :         :         :         :         :         :         :
+-----------------------------------------------------------------------)";
+
+const std::string rule(71, '-');
+
+// A page as a file or a printer holds it: every line ended by CR LF.
+std::string with_crlf(const std::string& page) {
+    std::string bytes;
+    for (const std::string& line : split(page)) bytes += line + "\r\n";
+    return bytes;
+}
+
+// The pages of a file: the text between its form feeds (the first form feed
+// comes before January, one follows each month).
+std::vector<std::string> file_pages(const std::string& file) {
+    std::vector<std::string> pages = split(file, "\f");
+    EXPECT_EQ(pages.size(), 14u);
+    EXPECT_EQ(pages.front(), "");
+    EXPECT_EQ(pages.back(), "");
+    return {pages.begin() + 1, pages.end() - 1};
+}
+
+void expect_display_shows(const Rows& rows, const std::string& page) {
+    const std::vector<std::string> lines = split(page);
+    ASSERT_EQ(rows.size(), 25u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], i < lines.size() ? lines[i] : "") << "row " << i + 1;
+}
+
+int weekday_column(year_month_day date) { return static_cast<int>(weekday{sys_days{date}}.c_encoding()) + 1; }
+
+TEST(MonthPages, DisplayShowsEachPageAtItsPauseThenEndsOnAnEmptyScreen) {
+    CameraHost camera;  // today is 14 February 2024
+    ScriptedKeyboard& keyboard = camera.scripted.keyboard;
+    keyboard.type("2024\r");
+    keyboard.type("d\r");
+    for (int month = 1; month <= 12; ++month) keyboard.type(" ");
+
+    EXPECT_EQ(run_program(camera.host), 0);
+
+    ASSERT_EQ(camera.camera.pages.size(), 12u);
+    expect_display_shows(camera.camera.pages[0], january_2024_display);
+    expect_display_shows(camera.camera.pages[1], february_2024_display);
+    for (std::size_t month = 0; month < 12; ++month) {
+        if (month == 1) continue;
+        for (const std::string& row : camera.camera.pages[month])
+            EXPECT_EQ(row.find("(*)"), std::string::npos) << "month " << month + 1;
+    }
+
+    for (const std::string& row : trimmed_rows(camera.scripted.display)) EXPECT_EQ(row, "");
+    EXPECT_EQ(camera.scripted.display.cursor.row, 1);
+    EXPECT_EQ(camera.scripted.display.cursor.column, 1);
+}
+
+TEST(MonthPages, FileHoldsThePagesWithCrLfAndAFormFeedAroundEach) {
+    WorkingDirectory directory;
+    ScriptedHost scripted;  // today is 14 February 2024: no marker in a file
+    scripted.streams.input_console = false;
+    scripted.streams.output_console = false;
+    scripted.streams.input = "2024\r\nf\r\ncal.txt\r\n";
+
+    EXPECT_EQ(run_program(scripted.host), 0);
+
+    const std::string file = read_file(only_file(directory.path));
+    const std::string first_two =
+        "\f" + with_crlf(january_2024_file) + "\f" + with_crlf(february_2024_file) + "\f";
+    EXPECT_EQ(file.substr(0, first_two.size()), first_two);
+    EXPECT_EQ(file.find("(*)"), std::string::npos);
+    EXPECT_EQ(file_pages(file).size(), 12u);
+}
+
+TEST(MonthPages, TitleIndentFollowsTheTitleLengthInEveryYear) {
+    // Leading blanks per month: (80 - length) / 2 - 5 rounded halves to even.
+    const int indent[12] = {29, 28, 30, 30, 31, 30, 30, 30, 28, 29, 28, 28};
+    const char* const name[12] = {"January", "Feburary", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
+    WorkingDirectory directory;
+    for (std::int16_t year : {1899, 1900, 1999, 2000, 2024, 2031}) {
+        ScriptedHost scripted;
+        const std::vector<std::string> pages = file_pages(year_in_file(scripted, year));
+        ASSERT_EQ(pages.size(), 12u);
+        for (int month = 0; month < 12; ++month) {
+            const std::vector<std::string> lines = split(pages[month], "\r\n");
+            ASSERT_GT(lines.size(), 2u);
+            EXPECT_EQ(lines[0], "");
+            EXPECT_EQ(lines[1], std::string(indent[month], ' ') + name[month] + " " + std::to_string(year))
+                << name[month] << " " << year;
+        }
+    }
+}
+
+struct WeekBlockCase {
+    std::int16_t year;
+    int month;
+    int blocks;
+};
+
+TEST(MonthPages, AMonthHasAsManyWeekBlocksAsItsLastDayNeeds) {
+    const WeekBlockCase cases[] = {
+        {2015, 2, 4},  // 28 days from a Sunday
+        {2026, 2, 4},  // 28 days from a Sunday
+        {2021, 2, 5},  // 28 days from a Monday
+        {2024, 2, 5},  // 29 days from a Thursday
+        {2024, 3, 6},  // 31 days from a Friday
+        {2020, 8, 6},  // 31 days from a Saturday
+        {2020, 5, 6},  // 31 days from a Friday
+        {2022, 4, 5},  // 30 days from a Friday
+    };
+    WorkingDirectory directory;
+    for (const WeekBlockCase& c : cases) {
+        ScriptedHost scripted;
+        const std::vector<std::string> pages = file_pages(year_in_file(scripted, c.year));
+        ASSERT_EQ(pages.size(), 12u);
+        const std::vector<std::string> lines = split(pages[c.month - 1], "\r\n");
+        int rules = 0;
+        for (const std::string& line : lines) rules += line == rule ? 1 : 0;
+        EXPECT_EQ(rules, c.blocks + 1) << c.year << "-" << c.month;
+        // Title block, five lines per week, the closing rule, then the form feed.
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(4 + 5 * c.blocks + 1 + 1)) << c.year << "-" << c.month;
+        EXPECT_EQ(lines.back(), "");
+    }
+}
+
+TEST(MonthPages, SixWeekMonthFillsTheDisplayWindowWithMoreOnRow24) {
+    CameraHost camera;
+    const std::vector<Rows> pages = year_on_display(camera, 2024);
+    ASSERT_EQ(pages.size(), 12u);
+    const Rows& march = pages[2];  // 31 days from a Friday
+    EXPECT_EQ(march[0], "");
+    EXPECT_EQ(march[1], std::string(30, ' ') + "March 2024");
+    EXPECT_EQ(march[22], rule);
+    EXPECT_EQ(march[23], "More:");
+    EXPECT_EQ(march[24], "");
+    EXPECT_EQ(march[20], ": 31      :         :         :         :         :         :         :");
+    EXPECT_EQ(march[21], ":         :         :         :         :         :         :         :");
+    EXPECT_EQ(camera.scripted.display.cursor.row, 1);
+}
+
+struct CellCase {
+    std::int16_t year;
+    platform::CivilDate today;
+    int month;
+    std::string row;  // the week's day line on the display
+};
+
+TEST(MonthPages, DayCellsAreTenCharactersAndTodayIsMarkedInAnyYear) {
+    const CellCase cases[] = {
+        {2024, {2024, 3, 5}, 3, ":         : 4       : 5   (*) : 6       : 7       : 8       : 9       :"},
+        {2024, {2024, 3, 15}, 3, ": 10      : 11      : 12      : 13      : 14      : 15   (*): 16      :"},
+        {2024, {2024, 4, 5}, 3, ":         : 4       : 5       : 6       : 7       : 8       : 9       :"},
+        // Only month and day count: today's cell is marked in every year printed.
+        {1950, {2024, 2, 14}, 2, ": 12      : 13      : 14   (*): 15      : 16      : 17      : 18      :"},
+        {2031, {1999, 12, 31}, 12, ": 28      : 29      : 30      : 31   (*):         :         :         :"},
+    };
+    for (const CellCase& c : cases) {
+        CameraHost camera;
+        camera.scripted.clock.date = c.today;
+        const std::vector<Rows> pages = year_on_display(camera, c.year);
+        ASSERT_EQ(pages.size(), 12u);
+        const Rows& page = pages[c.month - 1];
+        int found = 0;
+        int marks = 0;
+        for (const std::string& row : page) {
+            found += row == c.row ? 1 : 0;
+            marks += row.find("(*)") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(found, 1) << c.year << "-" << c.month << ": " << c.row;
+        EXPECT_EQ(marks, c.row.find("(*)") != std::string::npos ? 1 : 0);
+    }
+}
+
+TEST(MonthPages, EachMonthStartsInTheColumnAfterThePreviousMonthsLastDay) {
+    WorkingDirectory directory;
+    for (int y = 1899; y <= 2031; ++y) {
+        ScriptedHost scripted;
+        console::Runtime rt = console::start_console(scripted.host);
+        console::open_output(rt, "year.txt");
+        calendar::CalendarRun run;
+        run.year = static_cast<std::int16_t>(y);
+        run.destination = calendar::Destination::File;
+        calendar::MonthTable table;
+        calendar::build_year_tables(rt, run, table);
+        for (unsigned m = 1; m <= 12; ++m) {
+            calendar::render_month(rt, run, table, static_cast<int>(m));
+            const year_month last = year{y} / month{m};
+            const year_month next = last + months{1};
+            ASSERT_EQ(run.last_column, weekday_column(last / std::chrono::last)) << y << "-" << m;
+            ASSERT_EQ(run.first_column, weekday_column(next / 1)) << y << "-" << m;
+        }
+        console::close_all_channels(rt);
+    }
+}
+
+TEST(MonthPages, AMonthEndingOnSaturdayHandsColumnOneOn) {
+    WorkingDirectory directory;
+    ScriptedHost scripted;
+    console::Runtime rt = console::start_console(scripted.host);
+    console::open_output(rt, "year.txt");
+    calendar::CalendarRun run;
+    run.year = 2015;
+    run.destination = calendar::Destination::File;
+    calendar::MonthTable months;
+    calendar::build_year_tables(rt, run, months);
+    run.first_column = 1;  // 1 February 2015 is a Sunday; the 28th a Saturday
+    calendar::render_month(rt, run, months, 2);
+    EXPECT_EQ(run.last_column, 7.0f);
+    EXPECT_EQ(run.first_column, 1.0f);
+    console::close_all_channels(rt);
+}
+
+}  // namespace
+}  // namespace zolt::testing
