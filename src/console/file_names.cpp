@@ -1,12 +1,134 @@
 #include "console/file_names.hpp"
 
-#include <stdexcept>
-
+#include "console/errors.hpp"
 #include "console/runtime.hpp"
 
 namespace zolt::console {
 
-Text normalize_file_name(Runtime&, std::string_view) { throw std::logic_error("not built yet"); }
-Text find_first_file(Runtime&, std::string_view) { throw std::logic_error("not built yet"); }
+namespace {
+
+// Drive C is the only drive the host has, and so the current one.
+constexpr char current_drive = 'C';
+
+constexpr std::size_t max_name_part = 8;
+constexpr std::size_t max_extension = 3;
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_bad_character(char c) {
+    constexpr std::string_view bad = "\"+,:;<=>[]|";
+    return static_cast<unsigned char>(c) < 32 || bad.find(c) != std::string_view::npos;
+}
+
+// The component being appended to the full name.
+struct Component {
+    std::size_t start = 0;  // where it begins in the full name
+    std::size_t name_length = 0;
+    bool in_extension = false;
+    std::size_t extension_length = 0;
+    int leading_dots = 0;  // the component so far is "." (1) or ".." (2)
+};
+
+// Where the component in front of `end` (the position after its separator)
+// begins: just after the separator before it.
+std::size_t previous_component_start(const Text& full, std::size_t end) {
+    std::size_t at = end - 1;  // the separator ending the previous component
+    while (at > 0 && !is_separator(full[at - 1])) --at;
+    return at;
+}
+
+// A component ends (at a separator or at the end of the name): "." goes,
+// ".." goes together with the component before it. Tells whether it went,
+// leaving the full name ending in the separator before it.
+bool resolve_dots(Text& full, const Component& component, std::size_t root) {
+    if (component.leading_dots == 0) return false;
+    full.erase(component.start);
+    if (component.leading_dots == 2) {
+        if (component.start <= root) raise_error(error::bad_file_name);
+        full.erase(previous_component_start(full, component.start));
+    }
+    return true;
+}
+
+// One typed character of a component other than a separator.
+void append_character(FullName& full, Component& component, char c) {
+    if (is_bad_character(c)) raise_error(error::bad_file_name);
+    if (component.leading_dots > 0) {
+        // Only a second dot may follow a dot at the start of a component.
+        if (c != '.' || component.leading_dots == 2) raise_error(error::bad_file_name);
+        component.leading_dots = 2;
+        full.text += c;
+        return;
+    }
+    if (c == '.') {
+        if (component.in_extension) raise_error(error::bad_file_name);
+        if (component.name_length == 0)
+            component.leading_dots = 1;
+        else
+            component.in_extension = true;
+        full.text += c;
+        return;
+    }
+    if (!component.in_extension && component.name_length == max_name_part) {
+        component.in_extension = true;  // a ninth character starts the extension
+        full.text += '.';
+    }
+    if (component.in_extension) {
+        if (component.extension_length == max_extension) return;  // dropped without a message
+        ++component.extension_length;
+    } else {
+        ++component.name_length;
+    }
+    full.text += upper_case(c);
+    if (c == '*' || c == '?') full.pattern = true;
+}
+
+}  // namespace
+
+FullName full_file_name(Runtime& rt, std::string_view name) {
+    platform::FileSystem& files = rt.host.files;
+    FullName full;
+    char drive = current_drive;
+    if (name.size() >= 2 && name[1] == ':') {
+        drive = upper_case(name[0]);
+        name.remove_prefix(2);
+    }
+    if (!files.drive_exists(drive)) raise_error(error::device_unavailable);
+    full.text = {drive, ':'};
+    const std::size_t root = full.text.size() + 1;  // just after "C:\"
+
+    if (name.empty() || !is_separator(name.front())) {
+        const std::optional<std::string> directory = files.current_directory(drive);
+        if (!directory) raise_error(error::device_unavailable);
+        full.text += *directory;
+        if (full.text.back() != '\\') full.text += '\\';
+    }
+
+    Component component{.start = full.text.size()};
+    for (char c : name) {
+        if (is_separator(c)) {
+            if (!resolve_dots(full.text, component, root)) full.text += c;  // kept as typed
+            component = Component{.start = full.text.size()};
+        } else {
+            append_character(full, component, c);
+        }
+    }
+    resolve_dots(full.text, component, root);
+
+    if (full.text.size() > max_full_name_length) raise_error(error::bad_file_name);
+    return full;
+}
+
+Text normalize_file_name(Runtime& rt, std::string_view name) { return full_file_name(rt, name).text; }
+
+Text find_first_file(Runtime& rt, std::string_view name) {
+    Text pattern = full_file_name(rt, name).text;
+    if (is_separator(pattern.back())) pattern += "*.*";  // an empty name part: every file
+    const platform::FoundFile found = rt.host.files.find_first(pattern);
+    if (found.error != error::none) raise_error(found.error);
+    return found.name;
+}
 
 }  // namespace zolt::console

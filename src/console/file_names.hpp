@@ -10,6 +10,15 @@ struct Runtime;
 
 inline constexpr std::size_t max_full_name_length = 129;
 
+struct FullName {
+    Text text;
+    bool pattern = false;  // the typed name holds "*" or "?"
+};
+
+// The file name rules, telling also whether the name is a pattern: only what
+// was typed counts, not a "*" in the inserted directory.
+FullName full_file_name(Runtime& rt, std::string_view name);
+
 // "year.txt" in C:\WORK gives "C:\WORK\YEAR.TXT". Raises Bad file name or
 // Device unavailable.
 Text normalize_file_name(Runtime& rt, std::string_view name);

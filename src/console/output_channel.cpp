@@ -1,14 +1,241 @@
 #include "console/output_channel.hpp"
 
-#include <stdexcept>
+#include <optional>
 
+#include "console/errors.hpp"
+#include "console/file_names.hpp"
 #include "console/runtime.hpp"
 
 namespace zolt::console {
 
-void open_output(Runtime&, std::string_view) { throw std::logic_error("not built yet"); }
-void write_text(Runtime&, std::string_view) { throw std::logic_error("not built yet"); }
-void write_line(Runtime&, std::string_view) { throw std::logic_error("not built yet"); }
-void close_all_channels(Runtime&) {}
+namespace {
+
+constexpr char carriage_return = 13;
+constexpr char line_feed = 10;
+constexpr char backspace = 8;
+constexpr char end_of_file_mark = 26;  // never sent to a character device
+constexpr int printer_width = 80;
+
+struct DeviceName {
+    std::string_view name;
+    ChannelKind kind;
+    int port;
+};
+
+// The devices this program can reach; there is no LPT4.
+constexpr DeviceName device_names[] = {
+    {"SCRN", ChannelKind::Screen, 0},
+    {"LPT1", ChannelKind::Printer, 1},
+    {"LPT2", ChannelKind::Printer, 2},
+    {"LPT3", ChannelKind::Printer, 3},
+};
+
+char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A device name: four letters of the table (any case) and ":" fifth.
+std::optional<DeviceName> device_name(std::string_view name) {
+    if (name.size() < 5 || name[4] != ':') return std::nullopt;
+    for (const DeviceName& device : device_names) {
+        bool same = true;
+        for (std::size_t i = 0; i < 4; ++i) same = same && upper_case(name[i]) == device.name[i];
+        if (same) return device;
+    }
+    return std::nullopt;
+}
+
+// The channel is given up without output: its handle closed, a close failure
+// ignored because a failure is already being raised.
+void release_channel(Runtime& rt) {
+    OutputChannel& channel = rt.channel;
+    if (channel.kind == ChannelKind::Printer) rt.host.printers.close(channel.handle);
+    if (channel.kind == ChannelKind::DiskFile) rt.host.files.close(channel.handle);
+    channel = OutputChannel{};
+}
+
+[[noreturn]] void fail_channel(Runtime& rt, ErrorCode code) {
+    release_channel(rt);
+    raise_error(code);
+}
+
+void open_printer(Runtime& rt, int port) {
+    const platform::OpenedFile device = rt.host.printers.open(port);
+    if (device.error != error::none) raise_error(device.error);
+    rt.channel.kind = ChannelKind::Printer;
+    rt.channel.port = port;
+    rt.channel.width = printer_width;
+    rt.channel.handle = device.handle;
+}
+
+void open_file(Runtime& rt, std::string_view name) {
+    FullName full = full_file_name(rt, name);
+    if (full.pattern) raise_error(error::bad_file_name);
+    const platform::OpenedFile file = rt.host.files.open_output(full.text);
+    if (file.error != error::none) raise_error(file.error);
+    OutputChannel& channel = rt.channel;
+    channel.kind = ChannelKind::DiskFile;
+    channel.handle = file.handle;
+    channel.character_device = file.character_device;
+    // An existing file keeps its contents until the first block is written.
+    channel.truncate_pending = file.existed && !file.character_device;
+    channel.full_name = std::move(full.text);
+}
+
+// The buffer goes to the file; an existing file is cut to length 0 first.
+void write_block(Runtime& rt) {
+    OutputChannel& channel = rt.channel;
+    platform::FileSystem& files = rt.host.files;
+    if (channel.truncate_pending) {
+        channel.truncate_pending = false;
+        if (const ErrorCode code = files.truncate(channel.handle); code != error::none) fail_channel(rt, code);
+    }
+    const std::string_view block(channel.buffer.data(), channel.fill);
+    channel.fill = 0;
+    const platform::WriteResult result = files.write(channel.handle, block);
+    if (result.error == error::none && result.written == block.size()) return;
+    // A character device that refuses bytes or takes fewer fails as a device;
+    // a disk that takes fewer than given is full.
+    if (channel.character_device) fail_channel(rt, error::device_io_error);
+    fail_channel(rt, result.error != error::none ? result.error : error::disk_full);
+}
+
+void file_bytes(Runtime& rt, std::string_view bytes) {
+    OutputChannel& channel = rt.channel;
+    for (char byte : bytes) {
+        if (channel.character_device && byte == end_of_file_mark) continue;
+        channel.buffer[channel.fill++] = byte;
+        if (channel.fill == channel.buffer.size()) write_block(rt);
+    }
+}
+
+void printer_send(Runtime& rt, char byte) {
+    const ErrorCode code = rt.host.printers.write_byte(rt.channel.handle, static_cast<std::uint8_t>(byte));
+    if (code != error::none) raise_error(code);
+}
+
+// A carriage return is followed by a line feed at once, and the line feed
+// of the line end that comes next is then not sent.
+void printer_carriage_return(Runtime& rt, PrinterPort& port) {
+    printer_send(rt, carriage_return);
+    port.column = 0;
+    printer_send(rt, line_feed);
+    port.after_carriage_return = true;
+}
+
+void printer_byte(Runtime& rt, char byte) {
+    PrinterPort& port = rt.ports[rt.channel.port];
+    if (byte == carriage_return) {
+        printer_carriage_return(rt, port);
+        return;
+    }
+    if (byte == line_feed && port.after_carriage_return) return;
+    printer_send(rt, byte);
+    port.after_carriage_return = false;
+    if (static_cast<unsigned char>(byte) >= 32) {
+        if (++port.column == rt.channel.width) printer_carriage_return(rt, port);
+    } else if (byte == backspace && port.column > 0) {
+        --port.column;
+    }
+}
+
+void put_bytes(Runtime& rt, std::string_view bytes) {
+    switch (rt.channel.kind) {
+    case ChannelKind::Screen:
+        screen_write(rt, bytes);
+        break;
+    case ChannelKind::Printer:
+        for (char byte : bytes) printer_byte(rt, byte);
+        break;
+    case ChannelKind::DiskFile:
+        file_bytes(rt, bytes);
+        break;
+    case ChannelKind::Closed:
+        break;
+    }
+}
+
+void put_line_end(Runtime& rt) {
+    if (rt.channel.kind == ChannelKind::Screen)
+        put_bytes(rt, "\r");
+    else
+        put_bytes(rt, "\r\n");
+}
+
+int channel_column(const Runtime& rt) {
+    switch (rt.channel.kind) {
+    case ChannelKind::Screen:
+        return rt.screen.column - 1;
+    case ChannelKind::Printer:
+        return rt.ports[rt.channel.port].column;
+    default:
+        return 0;
+    }
+}
+
+// The fit rule, then the text.
+void put_text(Runtime& rt, std::string_view text) {
+    if (rt.channel.kind == ChannelKind::Closed) raise_error(error::bad_file_name_or_number);
+    const int width = rt.channel.width;
+    const int column = channel_column(rt);
+    if (width != 0 && column != 0 && column + static_cast<long>(text.size()) > width) put_line_end(rt);
+    put_bytes(rt, text);
+}
+
+// A character device gets each byte by the end of the write that holds it.
+void pass_on(Runtime& rt) {
+    const OutputChannel& channel = rt.channel;
+    if (channel.kind == ChannelKind::DiskFile && channel.character_device && channel.fill > 0) write_block(rt);
+}
+
+}  // namespace
+
+void open_output(Runtime& rt, std::string_view name) {
+    if (rt.channel.kind != ChannelKind::Closed) raise_error(error::file_already_open);
+    if (name.empty()) raise_error(error::bad_file_name_or_number);
+    const std::optional<DeviceName> device = device_name(name);
+    if (!device) {
+        open_file(rt, name);
+    } else if (device->kind == ChannelKind::Screen) {
+        rt.channel.kind = ChannelKind::Screen;  // nothing written, nothing cleared
+        rt.channel.width = rt.screen.columns;
+    } else {
+        if (name.size() > 5) raise_error(error::bad_file_name);  // as for LPT1::
+        open_printer(rt, device->port);
+    }
+}
+
+void write_text(Runtime& rt, std::string_view text) {
+    put_text(rt, text);
+    pass_on(rt);
+}
+
+void write_line(Runtime& rt, std::string_view text) {
+    put_text(rt, text);
+    put_line_end(rt);
+    pass_on(rt);
+}
+
+void close_all_channels(Runtime& rt) {
+    OutputChannel& channel = rt.channel;
+    switch (channel.kind) {
+    case ChannelKind::Closed:
+        return;
+    case ChannelKind::Screen:
+        break;
+    case ChannelKind::Printer:
+        rt.host.printers.close(channel.handle);
+        break;
+    case ChannelKind::DiskFile: {
+        // An existing file to which nothing was written stays as it was.
+        if (channel.fill > 0) write_block(rt);
+        const int handle = channel.handle;
+        const bool character_device = channel.character_device;
+        channel = OutputChannel{};
+        const ErrorCode code = rt.host.files.close(handle);
+        if (code != error::none) raise_error(character_device ? error::device_io_error : code);
+        return;
+    }
+    }
+    channel = OutputChannel{};
+}
 
 }  // namespace zolt::console

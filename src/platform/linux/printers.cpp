@@ -1,8 +1,41 @@
 #include "platform/linux/printers.hpp"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/linux/errno_map.hpp"
 
 namespace zolt::platform {
+
+namespace {
+
+// The first path of the port that is a character device opening for
+// writing; -1 when there is none.
+int open_device(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status;
+        if (fstat(fd, &status) == 0 && S_ISCHR(status.st_mode)) return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+// A terminal standing in for a printer passes every byte unchanged in raw
+// mode; a printer device is raw already.
+void make_raw(int fd) {
+    termios mode;
+    if (tcgetattr(fd, &mode) != 0) return;
+    cfmakeraw(&mode);
+    tcsetattr(fd, TCSANOW, &mode);
+}
+
+}  // namespace
 
 PrinterDevices default_printer_devices() {
     PrinterDevices devices;
@@ -12,8 +45,26 @@ PrinterDevices default_printer_devices() {
 }
 
 LinuxPrinterPorts::LinuxPrinterPorts(PrinterDevices devices) : devices(std::move(devices)) {}
-OpenedFile LinuxPrinterPorts::open(int) { throw std::logic_error("not built yet"); }
-ErrorCode LinuxPrinterPorts::write_byte(int, std::uint8_t) { throw std::logic_error("not built yet"); }
-void LinuxPrinterPorts::close(int) {}
+
+OpenedFile LinuxPrinterPorts::open(int port) {
+    if (port < 1 || port > static_cast<int>(devices.paths.size())) return {-1, false, false, error::device_unavailable};
+    const int fd = open_device(devices.paths[port - 1]);
+    if (fd < 0) return {-1, false, false, error::device_unavailable};
+    make_raw(fd);
+    return {fd, true, true, error::none};
+}
+
+ErrorCode LinuxPrinterPorts::write_byte(int handle, std::uint8_t byte) {
+    for (;;) {
+        const ssize_t n = ::write(handle, &byte, 1);
+        if (n == 1) return error::none;
+        if (n < 0 && errno == EINTR) continue;
+        // A write that takes nothing, without a report from the device.
+        if (n == 0) return error::device_unavailable;
+        return printer_error(errno);
+    }
+}
+
+void LinuxPrinterPorts::close(int handle) { ::close(handle); }
 
 }  // namespace zolt::platform
