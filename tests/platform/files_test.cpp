@@ -1,0 +1,334 @@
+// The Linux file system as drive C: the current directory in PC form, the
+// case-insensitive lookup, the search for ordinary files, and opening,
+// writing and closing files, on real temporary directories.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/linux/files.hpp"
+
+namespace zolt::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string pc_form(const fs::path& path) {
+    std::string text = path.string();
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return "C:" + text;
+}
+
+void write_file(const fs::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A fresh directory, readable by every user, removed afterwards.
+struct TempDir {
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "zolt-files-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+        fs::permissions(path, fs::perms(0755));
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+// Runs `body` in a child process and returns what it wrote to its pipe (its
+// result line), so that limits and user changes stay in the child.
+std::string in_child(const std::function<std::string()>& body) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return "pipe failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        const std::string result = body();
+        (void)!write(pipe_fds[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return result;
+}
+
+// Gives up root for the user nobody; false when that is not possible. A
+// user without root privileges stays who it is.
+bool drop_root() {
+    if (geteuid() != 0) return true;
+    const uid_t nobody = 65534;
+    return setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
+           setresuid(nobody, nobody, nobody) == 0;
+}
+
+TEST(LinuxFileSystem, DriveCIsTheOnlyDrive) {
+    LinuxFileSystem files;
+    EXPECT_TRUE(files.drive_exists('C'));
+    for (char drive : {'A', 'B', 'D', 'Z', 'c'}) EXPECT_FALSE(files.drive_exists(drive)) << drive;
+    EXPECT_EQ(files.current_directory('A'), std::nullopt);
+}
+
+TEST(LinuxFileSystem, CurrentDirectoryIsTheWorkingDirectoryWithBackslashes) {
+    TempDir dir;
+    const fs::path previous = fs::current_path();
+    LinuxFileSystem files;
+
+    fs::current_path(dir.path);
+    EXPECT_EQ(files.current_directory('C'), pc_form(dir.path).substr(2));
+    fs::current_path("/");
+    EXPECT_EQ(files.current_directory('C'), "\\");
+
+    // A working directory that was removed cannot be read.
+    fs::create_directory(dir.path / "gone");
+    fs::current_path(dir.path / "gone");
+    fs::remove(dir.path / "gone");
+    EXPECT_EQ(files.current_directory('C'), std::nullopt);
+    fs::current_path(previous);
+}
+
+struct LookupCase {
+    std::string full_name;  // below the temporary directory
+    std::string host_path;  // expected, below the temporary directory
+};
+
+TEST(LinuxFileSystem, HostPathFindsEachComponentExactlyElseIgnoringCase) {
+    TempDir dir;
+    write_file(dir.path / "year.txt", "");
+    write_file(dir.path / "Mixed.Txt", "");
+    write_file(dir.path / "ABC", "");
+    write_file(dir.path / "abc", "");
+    write_file(dir.path / "aBc.x", "");
+    write_file(dir.path / "Abc.X", "");
+    write_file(dir.path / "\xe9.txt", "");
+    fs::create_directory(dir.path / "sub");
+    write_file(dir.path / "sub" / "Inner.dat", "");
+
+    const LookupCase cases[] = {
+        {"\\YEAR.TXT", "/year.txt"},
+        {"\\year.txt", "/year.txt"},
+        {"\\MIXED.TXT", "/Mixed.Txt"},
+        {"\\ABC", "/ABC"},                     // exact
+        {"\\abc", "/abc"},                     // exact
+        {"\\Abc", "/ABC"},                     // of ABC and abc, the first in byte order
+        {"\\ABC.X", "/Abc.X"},                 // of Abc.X and aBc.x, the first in byte order
+        {"\\SUB\\INNER.DAT", "/sub/Inner.dat"},
+        {"\\SUB/INNER.DAT", "/sub/Inner.dat"},
+        {"\\SUB\\\\INNER.DAT", "/sub/Inner.dat"},
+        {"\\NEW.TXT", "/NEW.TXT"},             // no such entry: as written
+        {"\\MISSING\\X.TXT", "/MISSING/X.TXT"},
+        {"\\\xc9.TXT", "/\xc9.TXT"},           // only A to Z have a case
+    };
+    for (const LookupCase& c : cases)
+        EXPECT_EQ(host_path(pc_form(dir.path) + c.full_name), dir.path.string() + c.host_path) << c.full_name;
+    EXPECT_EQ(host_path("C:\\"), "/");
+}
+
+struct MatchCase {
+    std::string pattern;
+    std::string host_name;
+    bool matches;
+};
+
+TEST(LinuxFileSystem, PatternsMatchThePcWayIgnoringCase) {
+    const MatchCase cases[] = {
+        {"*.*", "notes", true},
+        {"*.*", "a.b.c", true},
+        {"*.*", "CALENDAR.199", true},
+        {"*", "notes", true},
+        {"*", "a.txt", false},  // "*" alone asks for no extension
+        {"*.TXT", "Year.txt", true},
+        {"*.TXT", "a.b.txt", true},  // split at the last dot
+        {"*.TXT", "year.txt.bak", false},
+        {"*.TXT", "year.tx", false},
+        {"Y???.TXT", "year.txt", true},
+        {"Y???.TXT", "yr.txt", true},  // "?" also matches the end of the part
+        {"Y?.TXT", "year.txt", false},
+        {"?.TXT", "ab.txt", false},
+        {"A*", "abc", true},
+        {"A*", "abc.d", false},
+        {"A*.*", "abc.d", true},
+        {"*.T*", "x.t", true},
+        {"*.T*", "x", false},
+        {"*.", "noext", true},
+        {"*.", "a.b", false},
+        {"*.?", "a.", true},
+        {"CAL?.*", "cal", true},
+        {"\xe9*.*", "\xc9x", false},  // only A to Z have a case
+    };
+    for (const MatchCase& c : cases) {
+        TempDir dir;
+        write_file(dir.path / c.host_name, "");
+        LinuxFileSystem files;
+        const FoundFile found = files.find_first(pc_form(dir.path) + "\\" + c.pattern);
+        EXPECT_EQ(found.error, error::none);
+        EXPECT_EQ(found.name, c.matches ? c.host_name : "") << c.pattern << " against " << c.host_name;
+    }
+}
+
+TEST(LinuxFileSystem, SearchFindsOnlyOrdinaryFilesFirstInByteOrder) {
+    TempDir dir;
+    fs::create_directory(dir.path / "a_dir.txt");
+    write_file(dir.path / ".hidden.txt", "");
+    ASSERT_EQ(mkfifo((dir.path / "b_fifo.txt").c_str(), 0644), 0);
+    write_file(dir.path / "z_real.txt", "");
+    fs::create_symlink(dir.path / "z_real.txt", dir.path / "c_link.txt");
+    fs::create_symlink(dir.path / "nowhere", dir.path / "b_dangling.txt");
+    LinuxFileSystem files;
+    const std::string base = pc_form(dir.path) + "\\";
+
+    EXPECT_EQ(files.find_first(base + "*.TXT").name, "c_link.txt");
+    EXPECT_EQ(files.find_first(base + "*.*").name, "c_link.txt");
+    EXPECT_EQ(files.find_first(base + "A_DIR.TXT").name, "");
+    EXPECT_EQ(files.find_first(base + "B_FIFO.TXT").name, "");
+    EXPECT_EQ(files.find_first(base + "B_DANGLING.TXT").name, "");
+    EXPECT_EQ(files.find_first(base + "Z_REAL.TXT").name, "z_real.txt");
+
+    write_file(dir.path / "B.TXT", "");
+    write_file(dir.path / "a.txt", "");
+    EXPECT_EQ(files.find_first(base + "*.TXT").name, "B.TXT");  // upper case sorts first
+    EXPECT_EQ(files.find_first(base + "?.TXT").name, "B.TXT");
+    EXPECT_EQ(files.find_first(base + "A.TXT").name, "a.txt");
+}
+
+TEST(LinuxFileSystem, SearchInAMissingDirectoryFindsNothingWithoutFailing) {
+    TempDir dir;
+    write_file(dir.path / "file", "");
+    LinuxFileSystem files;
+    for (const std::string name : {"\\MISSING\\*.*", "\\MISSING\\X.TXT", "\\FILE\\X.TXT", "\\FILE\\*.*", "\\NONE.TXT"}) {
+        const FoundFile found = files.find_first(pc_form(dir.path) + name);
+        EXPECT_EQ(found.name, "") << name;
+        EXPECT_EQ(found.error, error::none) << name;
+    }
+}
+
+TEST(LinuxFileSystem, OpeningAMissingFileCreatesAnOrdinaryFile) {
+    TempDir dir;
+    LinuxFileSystem files;
+    const mode_t mask = umask(022);
+    const OpenedFile file = files.open_output(pc_form(dir.path) + "\\NEW.TXT");
+    umask(mask);
+    ASSERT_EQ(file.error, error::none);
+    EXPECT_FALSE(file.existed);
+    EXPECT_FALSE(file.character_device);
+    struct stat status;
+    ASSERT_EQ(stat((dir.path / "NEW.TXT").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    EXPECT_EQ(fcntl(file.handle, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_EQ(files.close(file.handle), error::none);
+}
+
+TEST(LinuxFileSystem, AnExistingFileIsOpenedUnchangedUntilCut) {
+    TempDir dir;
+    write_file(dir.path / "year.txt", "the old calendar");
+    LinuxFileSystem files;
+    const OpenedFile file = files.open_output(pc_form(dir.path) + "\\YEAR.TXT");
+    ASSERT_EQ(file.error, error::none);
+    EXPECT_TRUE(file.existed);
+    EXPECT_EQ(read_file(dir.path / "year.txt"), "the old calendar");
+    EXPECT_FALSE(fs::exists(dir.path / "YEAR.TXT"));
+
+    EXPECT_EQ(files.truncate(file.handle), error::none);
+    const WriteResult result = files.write(file.handle, "new");
+    EXPECT_EQ(result.written, 3u);
+    EXPECT_EQ(result.error, error::none);
+    EXPECT_EQ(files.close(file.handle), error::none);
+    EXPECT_EQ(read_file(dir.path / "year.txt"), "new");
+}
+
+TEST(LinuxFileSystem, ACharacterDeviceIsNoDiskFile) {
+    LinuxFileSystem files;
+    const OpenedFile file = files.open_output("C:\\DEV\\NULL");
+    ASSERT_EQ(file.error, error::none);
+    EXPECT_TRUE(file.character_device);
+    EXPECT_EQ(files.write(file.handle, "calendar").written, 8u);
+    EXPECT_EQ(files.close(file.handle), error::none);
+}
+
+TEST(LinuxFileSystem, OpeningFailuresGiveTheirMessages) {
+    TempDir dir;
+    write_file(dir.path / "file", "");
+    fs::create_directory(dir.path / "dir");
+    LinuxFileSystem files;
+    const std::string base = pc_form(dir.path);
+    EXPECT_EQ(files.open_output(base + "\\MISSING\\X.TXT").error, error::path_not_found);
+    EXPECT_EQ(files.open_output(base + "\\FILE\\X.TXT").error, error::path_not_found);
+    EXPECT_EQ(files.open_output(base + "\\DIR").error, error::path_file_access_error);
+    EXPECT_EQ(files.open_output(base + "\\" + std::string(300, 'N')).error, error::bad_file_name);
+    EXPECT_FALSE(fs::exists(dir.path / "MISSING"));
+}
+
+TEST(LinuxFileSystem, AReadOnlyFileCannotBeOpened) {
+    TempDir dir;
+    write_file(dir.path / "year.txt", "keep");
+    fs::permissions(dir.path / "year.txt", fs::perms(0444));
+    const std::string name = pc_form(dir.path) + "\\YEAR.TXT";
+    const std::string result = in_child([&] {
+        // The directory itself must stay reachable, or the refusal would be
+        // for the path and not for the file.
+        if (!drop_root() || access(dir.path.c_str(), X_OK) != 0) return std::string("skip");
+        LinuxFileSystem files;
+        return std::to_string(files.open_output(name).error);
+    });
+    if (result == "skip") GTEST_SKIP() << "cannot run as the user nobody with the temporary directory reachable";
+    EXPECT_EQ(result, std::to_string(error::path_file_access_error));
+    EXPECT_EQ(read_file(dir.path / "year.txt"), "keep");
+}
+
+TEST(LinuxFileSystem, NoFreeHandleIsTooManyFiles) {
+    TempDir dir;
+    const std::string name = pc_form(dir.path) + "\\NEW.TXT";
+    const std::string result = in_child([&] {
+        // Every handle up to the limit taken.
+        const rlimit limit{64, 64};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        while (dup(0) >= 0) {
+        }
+        LinuxFileSystem files;
+        return std::to_string(files.open_output(name).error);
+    });
+    EXPECT_EQ(result, std::to_string(error::too_many_files));
+}
+
+TEST(LinuxFileSystem, AFileSizeLimitGivesAShortWriteAndDiskFull) {
+    TempDir dir;
+    const std::string name = pc_form(dir.path) + "\\BIG.TXT";
+    const std::string result = in_child([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        LinuxFileSystem files;
+        const OpenedFile file = files.open_output(name);
+        const WriteResult first = files.write(file.handle, std::string(512, 'a'));
+        const WriteResult second = files.write(file.handle, std::string(512, 'b'));
+        return std::to_string(first.written) + " " + std::to_string(second.written) + " " +
+               std::to_string(second.error);
+    });
+    EXPECT_EQ(result, "512 488 " + std::to_string(error::disk_full));
+    EXPECT_EQ(fs::file_size(dir.path / "BIG.TXT"), 1000u);
+}
+
+}  // namespace
+}  // namespace zolt::platform
