@@ -45,21 +45,20 @@ constexpr std::string_view module_name = "ZOLT    ";  // an 8-character field
 
 // FNV-1a over the call site's file base name and line: the same in every run
 // of the same build, and independent of where the source tree lies.
-std::uint32_t call_site_hash(const std::source_location& where) {
-    std::string_view file = where.file_name();
+std::uint32_t call_site_hash(std::string_view file, int line) {
     if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
     std::uint32_t hash = 2166136261u;
     auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
     for (unsigned char c : file) mix(c);
-    for (std::uint_least32_t line = where.line(); line != 0; line >>= 8) mix(static_cast<unsigned char>(line));
+    for (auto rest = static_cast<std::uint32_t>(line); rest != 0; rest >>= 8) mix(static_cast<unsigned char>(rest));
     return hash;
 }
 
 }  // namespace
 
-void raise_error(int code, std::source_location where) {
+void raise_error(int code, const char* file, int line) {
     if (code <= 0 || code > 255) code = error::illegal_function_call;
-    const std::uint32_t site = call_site_hash(where);
+    const std::uint32_t site = call_site_hash(file, line);
     throw RunError{static_cast<ErrorCode>(code), static_cast<std::uint16_t>(site >> 16),
                    static_cast<std::uint16_t>(site & 0xFFFF)};
 }

@@ -2,7 +2,6 @@
 // Run-time errors: raising them, the message catalogue and the report line.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -18,8 +17,9 @@ struct RunError {
     std::uint16_t offset;
 };
 
-// Never returns: throws RunError. Code 0 or a code above 255 raises 5.
-[[noreturn]] void raise_error(int code, std::source_location where = std::source_location::current());
+// Never returns: throws RunError. Code 0 or a code above 255 raises 5. The
+// call site (file and line, filled in by the compiler) gives the address.
+[[noreturn]] void raise_error(int code, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // The message of a code; "Unprintable error" for a code without one.
 std::string_view message_text(ErrorCode code);
