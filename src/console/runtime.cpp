@@ -1,9 +1,14 @@
 #include "console/runtime.hpp"
 
-#include <stdexcept>
-
 namespace zolt::console {
 
-Runtime start_console(platform::Host&) { throw std::logic_error("not built yet"); }
+Runtime start_console(platform::Host& host) {
+    Runtime rt{host};
+    // Standard output is asked first, then standard input.
+    rt.flags.output_is_console = host.streams.output_is_console();
+    rt.flags.input_is_console = host.streams.input_is_console();
+    start_screen(rt);
+    return rt;
+}
 
 }  // namespace zolt::console

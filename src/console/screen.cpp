@@ -1,21 +1,246 @@
 #include "console/screen.hpp"
 
-#include <stdexcept>
+#include <algorithm>
+#include <cstddef>
 
+#include "console/program_end.hpp"
 #include "console/runtime.hpp"
 
 namespace zolt::console {
 
-void start_screen(Runtime&) { throw std::logic_error("not built yet"); }
-std::uint8_t screen_cell(const Screen&, int, int) { throw std::logic_error("not built yet"); }
-void screen_write(Runtime&, std::string_view) { throw std::logic_error("not built yet"); }
-void screen_new_line(Runtime&) { throw std::logic_error("not built yet"); }
-void screen_cursor_back(Runtime&) { throw std::logic_error("not built yet"); }
-void screen_move_cursor(Runtime&, int, int) { throw std::logic_error("not built yet"); }
-void write_console_text(Runtime&, std::string_view) { throw std::logic_error("not built yet"); }
-void write_direct(Runtime&, std::string_view) { throw std::logic_error("not built yet"); }
-Text poll_key(Runtime&) { throw std::logic_error("not built yet"); }
-Text pause_for_key(Runtime&) { throw std::logic_error("not built yet"); }
-platform::Key wait_key(Runtime&) { throw std::logic_error("not built yet"); }
+namespace {
+
+constexpr std::uint8_t blank = ' ';
+
+// Text never leaves rows 1 to rows - 1; the display's last row lies outside.
+int window_bottom(const Screen& screen) { return std::max(1, screen.rows - 1); }
+
+std::size_t cell_index(const Screen& screen, int row, int column) {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(screen.columns) +
+           static_cast<std::size_t>(column - 1);
+}
+
+void mirror_cursor(Runtime& rt) { rt.host.display.move_cursor(rt.screen.row, rt.screen.column); }
+
+// The window's top row is lost and its bottom row becomes blank.
+void scroll_window(Runtime& rt) {
+    Screen& screen = rt.screen;
+    const int bottom = window_bottom(screen);
+    const auto cells = screen.cells.begin();
+    std::copy(cells + static_cast<std::ptrdiff_t>(cell_index(screen, 2, 1)),
+              cells + static_cast<std::ptrdiff_t>(cell_index(screen, bottom + 1, 1)), cells);
+    std::fill(cells + static_cast<std::ptrdiff_t>(cell_index(screen, bottom, 1)),
+              cells + static_cast<std::ptrdiff_t>(cell_index(screen, bottom + 1, 1)), blank);
+    ++screen.scroll_count;
+    rt.host.display.scroll_up(1, bottom);
+}
+
+// One row down, scrolling the window at its bottom row (or below it).
+void row_down(Runtime& rt) {
+    Screen& screen = rt.screen;
+    const int bottom = window_bottom(screen);
+    if (screen.row >= bottom) {
+        scroll_window(rt);
+        screen.row = bottom;
+    } else {
+        ++screen.row;
+    }
+}
+
+void new_line(Runtime& rt) {
+    row_down(rt);
+    rt.screen.column = 1;
+}
+
+// Printable bytes from the cursor on: one display write per row they reach.
+// A byte that comes while the cursor stands beyond the last column starts a
+// new line first.
+void write_printable(Runtime& rt, std::string_view run) {
+    Screen& screen = rt.screen;
+    while (!run.empty()) {
+        if (screen.column > screen.columns) new_line(rt);
+        const std::string_view piece = run.substr(0, static_cast<std::size_t>(screen.columns - screen.column + 1));
+        std::copy(piece.begin(), piece.end(),
+                  screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_index(screen, screen.row, screen.column)));
+        rt.host.display.write_cells(screen.row, screen.column, piece);
+        screen.column += static_cast<int>(piece.size());
+        run.remove_prefix(piece.size());
+    }
+}
+
+constexpr std::uint8_t bell = 7, tab = 9, line_feed = 10, home = 11, form_feed = 12, carriage_return = 13,
+                       cursor_right = 28, cursor_left = 29, cursor_up = 30, cursor_down = 31;
+
+bool is_control_code(std::uint8_t code) {
+    switch (code) {
+    case bell: case tab: case line_feed: case home: case form_feed: case carriage_return:
+    case cursor_right: case cursor_left: case cursor_up: case cursor_down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void write_control_code(Runtime& rt, std::uint8_t code) {
+    Screen& screen = rt.screen;
+    switch (code) {
+    case bell:
+        rt.host.display.bell();
+        break;
+    case tab:
+        do write_printable(rt, " ");
+        while ((screen.column - 1) % 8 != 0);
+        break;
+    case line_feed:
+    case carriage_return:
+        new_line(rt);
+        break;
+    case home:
+        screen.row = screen.column = 1;
+        break;
+    case form_feed:
+        std::fill(screen.cells.begin(), screen.cells.end(), blank);
+        rt.host.display.clear();
+        screen.row = screen.column = 1;
+        break;
+    case cursor_right:
+        if (screen.column < screen.columns) {
+            ++screen.column;
+        } else if (screen.row < window_bottom(screen)) {
+            ++screen.row;
+            screen.column = 1;
+        }
+        break;
+    case cursor_left:
+        if (screen.column > 1) {
+            --screen.column;
+        } else if (screen.row > 1) {
+            --screen.row;
+            screen.column = screen.columns;
+        }
+        break;
+    case cursor_up:
+        if (screen.row > 1) --screen.row;
+        break;
+    case cursor_down:
+        if (screen.row < window_bottom(screen)) ++screen.row;
+        break;
+    default:
+        break;
+    }
+}
+
+// Splits bytes into runs of printable bytes and single control bytes.
+template <typename IsControl, typename Control>
+void write_runs(Runtime& rt, std::string_view bytes, IsControl is_control, Control control) {
+    while (!bytes.empty()) {
+        std::size_t run = 0;
+        while (run < bytes.size() && !is_control(static_cast<std::uint8_t>(bytes[run]))) ++run;
+        write_printable(rt, bytes.substr(0, run));
+        if (run < bytes.size()) {
+            control(static_cast<std::uint8_t>(bytes[run]));
+            ++run;
+        }
+        bytes.remove_prefix(run);
+    }
+    mirror_cursor(rt);
+}
+
+Text key_text(platform::Key key) {
+    if (key.code != 0) return Text(1, static_cast<char>(key.code));
+    return Text{'\0', static_cast<char>(key.scan)};
+}
+
+// One byte of redirected standard input as a key; its end ends the program.
+Text redirected_key(Runtime& rt) {
+    rt.host.display.flush();
+    const auto byte = rt.host.streams.read_byte();
+    if (!byte) end_program(rt);
+    rt.after_input_carriage_return = *byte == carriage_return;
+    return Text(1, static_cast<char>(*byte));
+}
+
+}  // namespace
+
+void start_screen(Runtime& rt) {
+    Screen& screen = rt.screen;
+    platform::Display& display = rt.host.display;
+    screen.columns = std::max(1, display.columns());
+    screen.rows = std::max(1, display.rows());
+    screen.cells.assign(static_cast<std::size_t>(screen.columns) * static_cast<std::size_t>(screen.rows), blank);
+    const auto start = display.start_cursor();
+    if (start && start->row < screen.rows) {
+        screen.row = std::max(1, start->row);
+        screen.column = std::clamp(start->column, 1, screen.columns);
+    } else {
+        // A start on the last row (or nowhere known) gets a fresh window row.
+        scroll_window(rt);
+        screen.row = window_bottom(screen);
+        screen.column = 1;
+    }
+    mirror_cursor(rt);
+}
+
+std::uint8_t screen_cell(const Screen& screen, int row, int column) {
+    return screen.cells[cell_index(screen, row, column)];
+}
+
+void screen_write(Runtime& rt, std::string_view bytes) {
+    write_runs(rt, bytes, is_control_code, [&rt](std::uint8_t code) { write_control_code(rt, code); });
+}
+
+void screen_move_cursor(Runtime& rt, int row, int column) {
+    rt.screen.row = std::clamp(row, 1, window_bottom(rt.screen));
+    rt.screen.column = std::clamp(column, 1, rt.screen.columns + 1);
+    mirror_cursor(rt);
+}
+
+void write_console_text(Runtime& rt, std::string_view text) {
+    if (rt.flags.output_is_console) {
+        screen_write(rt, text);
+        return;
+    }
+    Text out;
+    out.reserve(text.size());
+    for (const char byte : text) {
+        if (byte == '\r' || byte == '\n')
+            out += "\r\n";
+        else
+            out += byte;
+    }
+    rt.host.streams.write(out);
+}
+
+void write_direct(Runtime& rt, std::string_view bytes) {
+    if (!rt.flags.output_is_console) {
+        rt.host.streams.write(bytes);
+        return;
+    }
+    // The operating system's console: CR back to column 1, LF one row down.
+    const auto is_line_control = [](std::uint8_t code) { return code == carriage_return || code == line_feed; };
+    write_runs(rt, bytes, is_line_control, [&rt](std::uint8_t code) {
+        if (code == carriage_return)
+            rt.screen.column = 1;
+        else
+            row_down(rt);
+    });
+}
+
+Text poll_key(Runtime& rt) {
+    if (!rt.flags.input_is_console) return redirected_key(rt);
+    rt.host.display.flush();
+    const auto key = rt.host.keyboard.poll();
+    return key ? key_text(*key) : Text{};
+}
+
+Text pause_for_key(Runtime& rt) {
+    if (!rt.flags.input_is_console) return redirected_key(rt);
+    return key_text(wait_key(rt));
+}
+
+platform::Key wait_key(Runtime& rt) {
+    rt.host.display.flush();
+    return rt.host.keyboard.wait();
+}
 
 }  // namespace zolt::console

@@ -32,9 +32,8 @@ std::uint8_t screen_cell(const Screen& screen, int row, int column);
 
 // The screen rules, for the screen device and the console on the display.
 void screen_write(Runtime& rt, std::string_view bytes);
-void screen_new_line(Runtime& rt);
-// One position back; from column 1 to the last column of the row above.
-void screen_cursor_back(Runtime& rt);
+// Puts the cursor at (row, column), kept inside the text window; column may
+// be columns + 1, beyond the last column.
 void screen_move_cursor(Runtime& rt, int row, int column);
 
 // Console output: the display, or standard output (CR and LF each as CR LF)
