@@ -81,17 +81,17 @@ TEST(YearPrompt, OnlyYearsFrom1899To2031AreAcceptedAfterRounding) {
         Prompts prompts;
         int year;
     } cases[] = {
-        {"1899\r\n", {Y, D}, 1899},
-        {"2031\r\n", {Y, D}, 2031},
-        {"1898\r\n2032\r\n0\r\n-5\r\n\r\n1899\r\n", {Y, Y, Y, Y, Y, Y, D}, 1899},
-        {"1899.5\r\n", {Y, D}, 1900},
-        {"2031.5\r\n1898.5\r\n2000\r\n", {Y, Y, Y, D}, 2000},
+        {"1899\n", {Y, D}, 1899},
+        {"2031\n", {Y, D}, 2031},
+        {"1898\n2032\n0\n-5\n\n1899\n", {Y, Y, Y, Y, Y, Y, D}, 1899},
+        {"1899.5\n", {Y, D}, 1900},
+        {"2031.5\n1898.5\n2000\n", {Y, Y, Y, D}, 2000},
         // A malformed entry is asked again with the prompt mark alone; the
         // range test brings the whole prompt back.
-        {"abc\r\n2032\r\n1950\r\n", {Y, R, Y, D}, 1950},
+        {"abc\n2032\n1950\n", {Y, R, Y, D}, 1950},
     };
     for (const auto& c : cases) {
-        Redirected program(c.entries + "d\r\n");
+        Redirected program(c.entries + "d\n");
         EXPECT_EQ(program.run(), 0) << c.entries;
         EXPECT_EQ(prompts_in(program.output()), c.prompts) << c.entries;
         EXPECT_EQ(program.title_shown(), january_title(c.year)) << c.entries;
@@ -100,7 +100,7 @@ TEST(YearPrompt, OnlyYearsFrom1899To2031AreAcceptedAfterRounding) {
 
 TEST(DestinationDialogue, DisplayAnswerInAnyCaseWithBlanksOpensTheScreen) {
     for (const std::string answer : {"d", "D", "  d  ", " D"}) {
-        Redirected program("2024\r\n" + answer + "\r\n");
+        Redirected program("2024\n" + answer + "\n");
         EXPECT_EQ(program.run(), 0) << answer;
         EXPECT_EQ(prompts_in(program.output()), (Prompts{Y, D})) << answer;
         EXPECT_EQ(program.title_shown(), january_title(2024)) << answer;
@@ -110,7 +110,7 @@ TEST(DestinationDialogue, DisplayAnswerInAnyCaseWithBlanksOpensTheScreen) {
 
 TEST(DestinationDialogue, AnyOtherDestinationAnswerAsksForTheYearAgain) {
     for (const std::string answer : {"x", "display", "dd", "", "p1", "e", "d d"}) {
-        Redirected program("2024\r\n" + answer + "\r\n2023\r\nd\r\n");
+        Redirected program("2024\n" + answer + "\n2023\nd\n");
         EXPECT_EQ(program.run(), 0) << answer;
         EXPECT_EQ(prompts_in(program.output()), (Prompts{Y, D, Y, D})) << answer;
         EXPECT_EQ(program.title_shown(), january_title(2023)) << answer;
@@ -120,9 +120,10 @@ TEST(DestinationDialogue, AnyOtherDestinationAnswerAsksForTheYearAgain) {
 TEST(DestinationDialogue, FileAnswerForANewFileWritesTheCalendarWithoutAsking) {
     for (const std::string answer : {"f", "F", " f "}) {
         WorkingDirectory directory;
-        Redirected program("2024\r\n" + answer + "\r\ncal.txt\r\n");
+        Redirected program("2024\n" + answer + "\ncal.txt\n");
         EXPECT_EQ(program.run(), 0) << answer;
-        EXPECT_EQ(prompts_in(program.output()), (Prompts{Y, D, F})) << answer;
+        // The whole transcript: nothing is written at the normal end.
+        EXPECT_EQ(program.output(), Y + "? 2024\r\n" + D + "? " + answer + "\r\n" + F + "? cal.txt\r\n");
         const std::string file = read_file(only_file(directory.path));
         EXPECT_EQ(file.substr(0, 3), "\f\r\n");
         EXPECT_EQ(form_feeds(file), 13);
@@ -144,13 +145,13 @@ TEST(DestinationDialogue, AnExistingFileIsReplacedOnlyAfterYes) {
     for (const auto& c : cases) {
         WorkingDirectory directory;
         write_file(directory.path / "cal.txt", old_contents);
-        std::string input = "2024\r\nf\r\nCal.TXT\r\n";
-        for (const std::string& answer : c.answers) input += answer + "\r\n";
+        std::string input = "2024\nf\nCal.TXT\n";
+        for (const std::string& answer : c.answers) input += answer + "\n";
         Redirected program(input);
         EXPECT_EQ(program.run(), 0) << c.answers.back();
         EXPECT_EQ(prompts_in(program.output()), c.prompts) << c.answers.back();
         const std::string file = read_file(only_file(directory.path));
-        EXPECT_EQ(file.find('o'), file.find("ober"));  // only in October's title
+        EXPECT_EQ(file.find("oooo"), std::string::npos);
         EXPECT_EQ(file.substr(0, 3), "\f\r\n");
         EXPECT_EQ(form_feeds(file), 13);
         EXPECT_LT(file.size(), old_contents.size());
@@ -162,14 +163,14 @@ TEST(DestinationDialogue, NoToTheOverwriteQuestionAsksForTheYearAgainAndKeepsThe
         std::string answers;
         Prompts prompts;
     } cases[] = {
-        {"n\r\n", {Y, D, F, O, Y, D}},
-        {"N\r\n", {Y, D, F, O, Y, D}},
-        {"no\r\nn\r\n", {Y, D, F, O, O, Y, D}},
+        {"n\n", {Y, D, F, O, Y, D}},
+        {"N\n", {Y, D, F, O, Y, D}},
+        {"no\nn\n", {Y, D, F, O, O, Y, D}},
     };
     for (const auto& c : cases) {
         WorkingDirectory directory;
         write_file(directory.path / "cal.txt", "old calendar");
-        Redirected program("2024\r\nf\r\ncal.txt\r\n" + c.answers + "2023\r\nd\r\n");
+        Redirected program("2024\nf\ncal.txt\n" + c.answers + "2023\nd\n");
         EXPECT_EQ(program.run(), 0) << c.answers;
         EXPECT_EQ(prompts_in(program.output()), c.prompts) << c.answers;
         EXPECT_EQ(read_file(only_file(directory.path)), "old calendar");
@@ -184,7 +185,7 @@ TEST(DestinationDialogue, PrinterAnswerNamesThePortAndThePrinterGetsFourLinesPer
         int opened;
     } cases[] = {{"p", "1", 1}, {"P", "2", 2}, {" p", " 3 ", 3}};
     for (const auto& c : cases) {
-        Redirected program("2024\r\n" + c.destination + "\r\n" + c.port + "\r\n");
+        Redirected program("2024\n" + c.destination + "\n" + c.port + "\n");
         EXPECT_EQ(program.run(), 0) << c.port;
         EXPECT_EQ(prompts_in(program.output()), (Prompts{Y, D, L})) << c.port;
         EXPECT_EQ(program.printers.opened, std::vector<int>{c.opened});
@@ -205,7 +206,7 @@ TEST(DestinationDialogue, PrinterAnswerNamesThePortAndThePrinterGetsFourLinesPer
 
 TEST(DestinationDialogue, PrinterAnswersOtherThanOneToThreeEndWithBadFileName) {
     for (const std::string port : {"4", "0", "12", "a", ""}) {
-        Redirected program("2024\r\np\r\n" + port + "\r\n");
+        Redirected program("2024\np\n" + port + "\n");
         EXPECT_EQ(program.run(), 255) << port;
         EXPECT_EQ(prompts_in(program.output()), (Prompts{Y, D, L})) << port;
         EXPECT_NE(program.output().find("\r\nBad file name in module ZOLT"), std::string::npos) << program.output();

@@ -273,9 +273,9 @@ struct CellCase {
 
 TEST(MonthPages, DayCellsAreTenCharactersAndTodayIsMarkedInAnyYear) {
     const CellCase cases[] = {
-        {2024, {2024, 3, 5}, 3, ":         : 4       : 5   (*) : 6       : 7       : 8       : 9       :"},
+        {2024, {2024, 3, 5}, 3, ": 3       : 4       : 5   (*) : 6       : 7       : 8       : 9       :"},
         {2024, {2024, 3, 15}, 3, ": 10      : 11      : 12      : 13      : 14      : 15   (*): 16      :"},
-        {2024, {2024, 4, 5}, 3, ":         : 4       : 5       : 6       : 7       : 8       : 9       :"},
+        {2024, {2024, 4, 5}, 3, ": 3       : 4       : 5       : 6       : 7       : 8       : 9       :"},
         // Only month and day count: today's cell is marked in every year printed.
         {1950, {2024, 2, 14}, 2, ": 12      : 13      : 14   (*): 15      : 16      : 17      : 18      :"},
         {2031, {1999, 12, 31}, 12, ": 28      : 29      : 30      : 31   (*):         :         :         :"},
