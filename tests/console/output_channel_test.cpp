@@ -1,0 +1,465 @@
+// Output channel 1 on its three destinations: files on the real file system
+// in a temporary working directory, printer ports on a pseudo-terminal, and
+// the screen model.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/errors.hpp"
+#include "console/output_channel.hpp"
+#include "console/runtime.hpp"
+#include "console/screen.hpp"
+#include "support/scripted_host.hpp"
+
+namespace zolt::console {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const fs::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The code an operation raised, or 0 when it raised nothing.
+int raised_code(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const RunError& error) {
+        return error.code;
+    }
+    return 0;
+}
+
+// A fresh working directory, readable by every user, for as long as it lives.
+struct TempWorkingDirectory {
+    TempWorkingDirectory() : previous(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "zolt-channel-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+        fs::permissions(path, fs::perms(0755));
+        fs::current_path(path);
+    }
+    ~TempWorkingDirectory() {
+        fs::current_path(previous);
+        fs::remove_all(path);
+    }
+    fs::path previous;
+    fs::path path;
+};
+
+// A pseudo-terminal standing in for a printer: the slave is the device, the
+// master reads what was printed.
+struct FakePrinter {
+    FakePrinter() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave_path = ptsname(master);
+        // Held open so that the program's close does not hang the line up.
+        if (!slave_path.empty()) slave = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    ~FakePrinter() {
+        close_master();
+        if (slave >= 0) close(slave);
+    }
+    void close_master() {
+        if (master >= 0) close(master);
+        master = -1;
+    }
+
+    // What reached the master until `count` bytes came or a deadline passed.
+    std::string received(std::size_t count) const {
+        std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (bytes.size() < count) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd ready{master, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+            char buffer[512];
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+    // Whether anything is waiting on the master right now.
+    bool anything_waiting() const {
+        pollfd ready{master, POLLIN, 0};
+        return poll(&ready, 1, 0) > 0;
+    }
+
+    int master = -1;
+    int slave = -1;
+    std::string slave_path;
+};
+
+// Runs `body` in a child process and returns the result line it wrote, so
+// that limits and user changes stay in the child.
+std::string in_child(const std::function<std::string()>& body) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return "pipe failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        const std::string result = body();
+        (void)!write(pipe_fds[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return result;
+}
+
+bool handle_is_open(int handle) { return fcntl(handle, F_GETFD) != -1; }
+
+struct OutputChannelTest : ::testing::Test {
+    TempWorkingDirectory work;
+    testing::ScriptedHost scripted;
+    Runtime rt{scripted.host};
+};
+
+// --- Device names ------------------------------------------------------
+
+struct DeviceCase {
+    std::string name;
+    ChannelKind kind;  // Closed: the open raises `code`
+    int port_or_code;
+};
+
+TEST_F(OutputChannelTest, RecognisesDeviceNames) {
+    FakePrinter printer;
+    ASSERT_FALSE(printer.slave_path.empty());
+    for (auto& paths : scripted.printers.devices.paths) paths = {printer.slave_path};
+
+    const DeviceCase cases[] = {
+        {"scrn:", ChannelKind::Screen, 0},
+        {"SCRN:", ChannelKind::Screen, 0},
+        {"Scrn:", ChannelKind::Screen, 0},
+        {"scrn:anything", ChannelKind::Screen, 0},
+        {"lpt1:", ChannelKind::Printer, 1},
+        {"LPT2:", ChannelKind::Printer, 2},
+        {"Lpt3:", ChannelKind::Printer, 3},
+        {"scrn", ChannelKind::DiskFile, 0},
+        {"lpt1.txt", ChannelKind::DiskFile, 0},
+        {"LPT1::", ChannelKind::Closed, error::bad_file_name},
+        {"lpt2:x", ChannelKind::Closed, error::bad_file_name},
+        {"LPT4:", ChannelKind::Closed, error::bad_file_name},
+        {"LPT0:", ChannelKind::Closed, error::bad_file_name},
+        {"LPT:", ChannelKind::Closed, error::bad_file_name},
+        {"LPT12:", ChannelKind::Closed, error::bad_file_name},
+        {"LPTa:", ChannelKind::Closed, error::bad_file_name},
+        {"", ChannelKind::Closed, error::bad_file_name_or_number},
+        {"*.txt", ChannelKind::Closed, error::bad_file_name},
+        {"a?.txt", ChannelKind::Closed, error::bad_file_name},
+    };
+    for (const DeviceCase& c : cases) {
+        Runtime fresh{scripted.host};
+        const int code = raised_code([&] { open_output(fresh, c.name); });
+        EXPECT_EQ(fresh.channel.kind, c.kind) << c.name;
+        if (c.kind == ChannelKind::Closed) {
+            EXPECT_EQ(code, c.port_or_code) << c.name;
+        }
+        if (c.kind == ChannelKind::Printer) {
+            EXPECT_EQ(fresh.channel.port, c.port_or_code) << c.name;
+            EXPECT_EQ(fresh.channel.width, 80) << c.name;
+        }
+        close_all_channels(fresh);
+    }
+    EXPECT_FALSE(printer.anything_waiting());  // opening a printer prints nothing
+    EXPECT_TRUE(fs::exists(work.path / "SCRN"));
+}
+
+// --- Files -------------------------------------------------------------
+
+TEST_F(OutputChannelTest, AFileGetsExactlyTheBytesWritten) {
+    open_output(rt, "year.txt");
+    write_text(rt, "\x0c");
+    write_line(rt, "January 2024");
+    write_text(rt, "a");
+    write_text(rt, "b");
+    write_line(rt, "");
+    write_text(rt, std::string(200, 'x'));  // a file has no width
+    write_text(rt, std::string("\x1a\xff\x00", 3));
+    close_all_channels(rt);
+    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    EXPECT_EQ(read_file(work.path / "YEAR.TXT"),
+              "\x0c" "January 2024\r\n" "ab\r\n" + std::string(200, 'x') + std::string("\x1a\xff\x00", 3));
+}
+
+TEST_F(OutputChannelTest, AFileIsWrittenIn512ByteBlocks) {
+    const fs::path file = work.path / "BLOCKS.TXT";
+    open_output(rt, "blocks.txt");
+    const std::string line(35, 'z');
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        write_line(rt, line);
+        expected += line + "\r\n";
+        EXPECT_EQ(fs::file_size(file), expected.size() / 512 * 512) << "after line " << i;
+    }
+    close_all_channels(rt);
+    EXPECT_EQ(read_file(file), expected);
+}
+
+TEST_F(OutputChannelTest, AnExistingFileIsUntouchedUntilTheFirstBlockThenReplaced) {
+    const fs::path file = work.path / "year.txt";
+    const std::string old_calendar(5000, 'O');
+    write_file(file, old_calendar);
+
+    open_output(rt, "YEAR.TXT");  // the existing year.txt, in any case
+    EXPECT_EQ(read_file(file), old_calendar);
+    write_text(rt, std::string(500, 'n'));
+    EXPECT_EQ(read_file(file), old_calendar);
+    write_text(rt, std::string(100, 'n'));
+    EXPECT_EQ(read_file(file), std::string(512, 'n'));  // cut, then the first block
+    close_all_channels(rt);
+
+    EXPECT_EQ(read_file(file), std::string(600, 'n'));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path), fs::directory_iterator()), 1);
+}
+
+TEST_F(OutputChannelTest, AnExistingFileWithNothingWrittenStaysAsItWas) {
+    write_file(work.path / "year.txt", "old");
+    open_output(rt, "year.txt");
+    close_all_channels(rt);
+    EXPECT_EQ(read_file(work.path / "year.txt"), "old");
+}
+
+TEST_F(OutputChannelTest, AMissingFileIsCreatedUnderItsFullName) {
+    open_output(rt, "calendar1990");
+    write_line(rt, "1990");
+    close_all_channels(rt);
+    EXPECT_EQ(read_file(work.path / "CALENDAR.199"), "1990\r\n");
+}
+
+TEST_F(OutputChannelTest, OpeningFailuresEndWithTheirMessages) {
+    fs::create_directory(work.path / "dir");
+    write_file(work.path / "file", "");
+    EXPECT_EQ(raised_code([&] { open_output(rt, "missing\\year.txt"); }), error::path_not_found);
+    EXPECT_EQ(raised_code([&] { open_output(rt, "file\\year.txt"); }), error::path_not_found);
+    EXPECT_EQ(raised_code([&] { open_output(rt, "dir"); }), error::path_file_access_error);
+    EXPECT_EQ(raised_code([&] { open_output(rt, "z:year.txt"); }), error::device_unavailable);
+    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    EXPECT_FALSE(fs::exists(work.path / "MISSING"));
+}
+
+// Gives up root for the user nobody; false when that is not possible. A
+// user without root privileges stays who it is.
+bool drop_root() {
+    if (geteuid() != 0) return true;
+    const uid_t nobody = 65534;
+    return setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
+           setresuid(nobody, nobody, nobody) == 0;
+}
+
+TEST_F(OutputChannelTest, AReadOnlyFileIsAPathFileAccessError) {
+    write_file(work.path / "year.txt", "keep");
+    fs::permissions(work.path / "year.txt", fs::perms(0444));
+    const std::string result = in_child([&] {
+        // The directory itself must stay reachable, or the refusal would be
+        // for the path and not for the file.
+        if (!drop_root() || access(work.path.c_str(), X_OK) != 0) return std::string("skip");
+        const int code = raised_code([&] { open_output(rt, "year.txt"); });
+        return std::to_string(code) + (rt.channel.kind == ChannelKind::Closed ? " closed" : " open");
+    });
+    if (result == "skip") GTEST_SKIP() << "cannot run as the user nobody with the temporary directory reachable";
+    EXPECT_EQ(result, std::to_string(error::path_file_access_error) + " closed");
+    EXPECT_EQ(read_file(work.path / "year.txt"), "keep");
+}
+
+// The state of the channel and its handle.
+std::string channel_state(const Runtime& rt, int handle) {
+    return std::string(handle_is_open(handle) ? "handle open" : "handle closed") +
+           (rt.channel.kind == ChannelKind::Closed ? " released" : " still open");
+}
+
+// In a child with a file size limit of 1000 bytes: the code raised while
+// writing `size` bytes in pieces of 10 and the state right after, then the
+// code raised by the close that follows and the state after it.
+std::string fill_limited_disk(Runtime& rt, std::size_t size) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    open_output(rt, "year.txt");
+    const int handle = rt.channel.handle;
+    const int writing = raised_code([&] {
+        for (std::size_t done = 0; done < size; done += 10) write_text(rt, std::string(10, 'w'));
+    });
+    const std::string after_writing = channel_state(rt, handle);
+    const int closing = raised_code([&] { close_all_channels(rt); });
+    return "writing " + std::to_string(writing) + ", " + after_writing + "; closing " + std::to_string(closing) +
+           ", " + channel_state(rt, handle);
+}
+
+TEST_F(OutputChannelTest, AFullDiskWhileWritingIsDiskFullWithTheFileClosed) {
+    const std::string result = in_child([&] { return fill_limited_disk(rt, 3000); });
+    EXPECT_EQ(result, "writing 61, handle closed released; closing 0, handle closed released");
+    EXPECT_EQ(read_file(work.path / "YEAR.TXT"), std::string(1000, 'w'));  // the pages written stay
+}
+
+TEST_F(OutputChannelTest, AFullDiskAtTheLastBlockRaisesOnce) {
+    const std::string result = in_child([&] {
+        std::string outcome = fill_limited_disk(rt, 1010);
+        // The error report closes the channel again: nothing more happens.
+        return outcome + "; again " + std::to_string(raised_code([&] { close_all_channels(rt); }));
+    });
+    EXPECT_EQ(result, "writing 0, handle open still open; closing 61, handle closed released; again 0");
+    EXPECT_EQ(read_file(work.path / "YEAR.TXT"), std::string(1000, 'w'));
+}
+
+TEST_F(OutputChannelTest, ACharacterDeviceGetsEveryByteButCode26ByTheEndOfEachWrite) {
+    open_output(rt, "/dev/null");
+    EXPECT_TRUE(rt.channel.character_device);
+    EXPECT_FALSE(rt.channel.truncate_pending);
+    write_line(rt, "January");
+    close_all_channels(rt);
+
+    FakePrinter terminal;  // a terminal named as a file
+    ASSERT_FALSE(terminal.slave_path.empty());
+    Runtime device_rt{scripted.host};
+    open_output(device_rt, terminal.slave_path);
+    write_text(device_rt, "a\x1a" "b");
+    EXPECT_EQ(terminal.received(2), "ab");
+    write_line(device_rt, std::string(100, 'c'));  // a character device has no width
+    EXPECT_EQ(terminal.received(102), std::string(100, 'c') + "\r\n");
+    close_all_channels(device_rt);
+}
+
+TEST_F(OutputChannelTest, ACharacterDeviceThatFailsIsADeviceIoError) {
+    FakePrinter terminal;
+    ASSERT_FALSE(terminal.slave_path.empty());
+    open_output(rt, terminal.slave_path);
+    const int handle = rt.channel.handle;
+    terminal.close_master();
+    EXPECT_EQ(raised_code([&] { write_line(rt, "January"); }), error::device_io_error);
+    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    EXPECT_FALSE(handle_is_open(handle));
+}
+
+// --- Printers ----------------------------------------------------------
+
+struct PrinterChannelTest : OutputChannelTest {
+    void SetUp() override {
+        ASSERT_FALSE(printer.slave_path.empty());
+        scripted.printers.devices.paths[0] = {printer.slave_path};
+    }
+    FakePrinter printer;
+};
+
+TEST_F(PrinterChannelTest, APrinterGetsCrLfLineEndsAndTheFormFeed) {
+    open_output(rt, "LPT1:");
+    write_text(rt, "\x0c");
+    write_line(rt, "January 2024");
+    write_line(rt, "");
+    write_text(rt, "\x0c");
+    close_all_channels(rt);
+    const std::string expected = "\x0c" "January 2024\r\n" "\r\n" "\x0c";
+    EXPECT_EQ(printer.received(expected.size()), expected);
+}
+
+TEST_F(PrinterChannelTest, APrinterBreaksTheLineAtColumn80) {
+    open_output(rt, "lpt1:");
+    write_line(rt, std::string(80, 'A'));  // leaves an empty line on paper
+    write_text(rt, std::string(85, 'B'));  // broken after 80
+    write_line(rt, "");
+    write_text(rt, std::string(70, 'C'));
+    write_text(rt, std::string(20, 'D'));  // does not fit: a line end first
+    const std::string expected = std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') + "\r\n" +
+                                 std::string(5, 'B') + "\r\n" + std::string(70, 'C') + "\r\n" +
+                                 std::string(20, 'D');
+    EXPECT_EQ(printer.received(expected.size()), expected);
+    EXPECT_EQ(rt.ports[1].column, 20);
+}
+
+TEST_F(PrinterChannelTest, ThePortColumnCountsPrintableCharactersOnly) {
+    open_output(rt, "LPT1:");
+    write_text(rt, "abc\x0c\x07");
+    EXPECT_EQ(rt.ports[1].column, 3);
+    write_text(rt, "\x08\x08");
+    EXPECT_EQ(rt.ports[1].column, 1);
+    write_text(rt, "\x08\x08");
+    EXPECT_EQ(rt.ports[1].column, 0);
+    write_line(rt, "xyz");
+    EXPECT_EQ(rt.ports[1].column, 0);
+    EXPECT_TRUE(rt.ports[1].after_carriage_return);
+    EXPECT_EQ(printer.received(14), "abc\x0c\x07\x08\x08\x08\x08xyz\r\n");
+}
+
+TEST_F(PrinterChannelTest, AMissingPortIsUnavailableBeforeAnythingIsPrinted) {
+    scripted.printers.devices.paths[1] = {"/nonexistent/lp1"};
+    EXPECT_EQ(raised_code([&] { open_output(rt, "LPT2:"); }), error::device_unavailable);
+    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+}
+
+TEST_F(PrinterChannelTest, APrinterThatGoesAwayEndsWithItsDeviceMessage) {
+    open_output(rt, "LPT1:");
+    printer.close_master();
+    EXPECT_EQ(raised_code([&] { write_line(rt, "January"); }), error::device_fault);
+    close_all_channels(rt);
+    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+}
+
+// --- The screen device -------------------------------------------------
+
+struct ScreenChannelTest : ::testing::Test {
+    testing::ScriptedHost scripted;
+    Runtime rt = start_console(scripted.host);
+};
+
+TEST_F(ScreenChannelTest, OpeningTheScreenWritesAndClearsNothing) {
+    screen_write(rt, "before\r");
+    open_output(rt, "scrn:");
+    EXPECT_EQ(rt.channel.kind, ChannelKind::Screen);
+    EXPECT_EQ(rt.channel.width, 80);
+    EXPECT_EQ(scripted.display.trimmed_row(1), "before");
+    EXPECT_EQ(rt.screen.row, 2);
+    EXPECT_EQ(rt.screen.column, 1);
+}
+
+TEST_F(ScreenChannelTest, ScreenOutputFollowsTheScreenRules) {
+    open_output(rt, "scrn:");
+    write_line(rt, "January 2024");
+    EXPECT_EQ(scripted.display.trimmed_row(1), "January 2024");
+    EXPECT_EQ(rt.screen.row, 2);  // the line end is a carriage return: a new line
+    EXPECT_EQ(rt.screen.column, 1);
+
+    write_line(rt, std::string(80, '-'));  // exactly as wide: one new line, not two
+    EXPECT_EQ(rt.screen.row, 3);
+
+    write_text(rt, std::string(75, 'a'));
+    write_text(rt, "0123456789");  // does not fit: a line end first
+    EXPECT_EQ(scripted.display.trimmed_row(3), std::string(75, 'a'));
+    EXPECT_EQ(scripted.display.trimmed_row(4), "0123456789");
+
+    write_text(rt, "\x0c");  // the form feed clears the display
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(scripted.display.trimmed_row(row), "") << row;
+    EXPECT_EQ(rt.screen.row, 1);
+    EXPECT_EQ(rt.screen.column, 1);
+    close_all_channels(rt);
+    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+}
+
+}  // namespace
+}  // namespace zolt::console
