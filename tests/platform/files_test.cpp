@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -301,13 +302,17 @@ TEST(LinuxFileSystem, NoFreeHandleIsTooManyFiles) {
     TempDir dir;
     const std::string name = pc_form(dir.path) + "\\NEW.TXT";
     const std::string result = in_child([&] {
-        // Every handle up to the limit taken.
+        // The sanitizers' type checks need a handle of their own: the first
+        // call and the end of the object come while handles are free.
+        LinuxFileSystem files;
+        files.drive_exists('C');
         const rlimit limit{64, 64};
         setrlimit(RLIMIT_NOFILE, &limit);
-        while (dup(0) >= 0) {
-        }
-        LinuxFileSystem files;
-        return std::to_string(files.open_output(name).error);
+        std::vector<int> taken{open("/dev/null", O_RDONLY)};
+        for (int fd; (fd = dup(taken.front())) >= 0;) taken.push_back(fd);
+        const ErrorCode code = files.open_output(name).error;
+        for (int fd : taken) close(fd);
+        return std::to_string(code);
     });
     EXPECT_EQ(result, std::to_string(error::too_many_files));
 }
