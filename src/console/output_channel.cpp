@@ -43,17 +43,12 @@ std::optional<DeviceName> device_name(std::string_view name) {
     return std::nullopt;
 }
 
-// The channel is given up without output: its handle closed, a close failure
+// A file that failed is closed and the channel released, so that the close
+// at the end of the program has nothing left to write; a close failure is
 // ignored because a failure is already being raised.
-void release_channel(Runtime& rt) {
-    OutputChannel& channel = rt.channel;
-    if (channel.kind == ChannelKind::Printer) rt.host.printers.close(channel.handle);
-    if (channel.kind == ChannelKind::DiskFile) rt.host.files.close(channel.handle);
-    channel = OutputChannel{};
-}
-
-[[noreturn]] void fail_channel(Runtime& rt, ErrorCode code) {
-    release_channel(rt);
+[[noreturn]] void fail_file(Runtime& rt, ErrorCode code) {
+    rt.host.files.close(rt.channel.handle);
+    rt.channel = OutputChannel{};
     raise_error(code);
 }
 
@@ -86,7 +81,7 @@ void write_block(Runtime& rt) {
     platform::FileSystem& files = rt.host.files;
     if (channel.truncate_pending) {
         channel.truncate_pending = false;
-        if (const ErrorCode code = files.truncate(channel.handle); code != error::none) fail_channel(rt, code);
+        if (const ErrorCode code = files.truncate(channel.handle); code != error::none) fail_file(rt, code);
     }
     const std::string_view block(channel.buffer.data(), channel.fill);
     channel.fill = 0;
@@ -94,8 +89,8 @@ void write_block(Runtime& rt) {
     if (result.error == error::none && result.written == block.size()) return;
     // A character device that refuses bytes or takes fewer fails as a device;
     // a disk that takes fewer than given is full.
-    if (channel.character_device) fail_channel(rt, error::device_io_error);
-    fail_channel(rt, result.error != error::none ? result.error : error::disk_full);
+    if (channel.character_device) fail_file(rt, error::device_io_error);
+    fail_file(rt, result.error != error::none ? result.error : error::disk_full);
 }
 
 void file_bytes(Runtime& rt, std::string_view bytes) {
