@@ -260,6 +260,9 @@ TEST_F(OutputChannelTest, OpeningFailuresEndWithTheirMessages) {
     EXPECT_EQ(raised_code([&] { open_output(rt, "missing\\year.txt"); }), error::path_not_found);
     EXPECT_EQ(raised_code([&] { open_output(rt, "file\\year.txt"); }), error::path_not_found);
     EXPECT_EQ(raised_code([&] { open_output(rt, "dir"); }), error::path_file_access_error);
+    EXPECT_EQ(raised_code([&] { open_output(rt, "dir\\"); }), error::path_file_access_error);
+    EXPECT_EQ(raised_code([&] { open_output(rt, "c:"); }), error::path_file_access_error);
+    EXPECT_EQ(raised_code([&] { open_output(rt, "missing\\"); }), error::path_file_access_error);
     EXPECT_EQ(raised_code([&] { open_output(rt, "z:year.txt"); }), error::device_unavailable);
     EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
     EXPECT_FALSE(fs::exists(work.path / "MISSING"));

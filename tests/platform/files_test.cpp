@@ -139,6 +139,8 @@ TEST(LinuxFileSystem, HostPathFindsEachComponentExactlyElseIgnoringCase) {
         {"\\SUB\\\\INNER.DAT", "/sub/Inner.dat"},
         {"\\NEW.TXT", "/NEW.TXT"},             // no such entry: as written
         {"\\MISSING\\X.TXT", "/MISSING/X.TXT"},
+        {"\\SUB\\", "/sub/"},  // a directory stays one
+        {"\\MISSING\\", "/MISSING/"},
         {"\\\xc9.TXT", "/\xc9.TXT"},           // only A to Z have a case
     };
     for (const LookupCase& c : cases)

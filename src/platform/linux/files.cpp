@@ -145,6 +145,8 @@ OpenedFile failed(ErrorCode code) { return {-1, false, false, code}; }
 
 std::string host_path(std::string_view full_name) {
     if (full_name.size() >= 2 && full_name[1] == ':') full_name.remove_prefix(2);
+    // A name ending in a separator names a directory, never a file to create.
+    const bool directory = !full_name.empty() && is_separator(full_name.back());
     std::string path;
     while (!full_name.empty()) {
         if (is_separator(full_name.front())) {
@@ -156,7 +158,7 @@ std::string host_path(std::string_view full_name) {
         path += "/" + find_entry(path, full_name.substr(0, end));
         full_name.remove_prefix(end);
     }
-    return path.empty() ? "/" : path;
+    return path.empty() || directory ? path + "/" : path;
 }
 
 bool LinuxFileSystem::drive_exists(char drive_letter) { return drive_letter == 'C'; }

@@ -51,7 +51,7 @@ OpenedFile LinuxPrinterPorts::open(int port) {
     const int fd = open_device(devices.paths[port - 1]);
     if (fd < 0) return {-1, false, false, error::device_unavailable};
     make_raw(fd);
-    return {fd, true, true, error::none};
+    return {fd, false, true, error::none};
 }
 
 ErrorCode LinuxPrinterPorts::write_byte(int handle, std::uint8_t byte) {
