@@ -1,13 +1,59 @@
 #include "platform/linux/linux_host.hpp"
 
-#include <stdexcept>
+#include <csignal>
+
+#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/files.hpp"
+#include "platform/linux/linux_clock.hpp"
+#include "platform/linux/linux_process.hpp"
+#include "platform/linux/standard_streams.hpp"
+#include "platform/linux/terminal.hpp"
 
 namespace zolt::platform {
 
-struct LinuxHost::Parts {};
+namespace {
 
-LinuxHost::LinuxHost(PrinterDevices) { throw std::logic_error("not built yet"); }
-LinuxHost::~LinuxHost() = default;
-Host& LinuxHost::host() { throw std::logic_error("not built yet"); }
+// The signals the program does not end by are ignored: SIGINT, as the break
+// is Ctrl-C read as a key; SIGPIPE, as console writes never fail; SIGXFSZ,
+// so that a file size limit gives a short write. The fatal ones restore the
+// terminal. Gives the exit stack's size before.
+std::size_t set_up_signals() {
+    const std::size_t mark = exit_stack_size();
+    ignore_signal(SIGINT);
+    ignore_signal(SIGPIPE);
+    ignore_signal(SIGXFSZ);
+    handle_fatal_signals();
+    return mark;
+}
+
+}  // namespace
+
+struct LinuxHost::Parts {
+    explicit Parts(PrinterDevices devices)
+        : exit_mark(set_up_signals()),
+          terminal(start_terminal(streams)),
+          printers(std::move(devices)),
+          process(*terminal.display, streams),
+          host{*terminal.display, *terminal.keyboard, streams, files, printers, clock, process} {}
+
+    LinuxStreams streams;  // first: the terminal's keyboard flushes it
+    std::size_t exit_mark;
+    Terminal terminal;
+    LinuxFileSystem files;
+    LinuxPrinterPorts printers;
+    LinuxClock clock;
+    LinuxProcess process;
+    Host host;
+};
+
+LinuxHost::LinuxHost(PrinterDevices printers) : parts_(std::make_unique<Parts>(std::move(printers))) {}
+
+LinuxHost::~LinuxHost() {
+    parts_->terminal.display->flush();
+    parts_->streams.flush();
+    unwind_exit_stack(parts_->exit_mark);
+}
+
+Host& LinuxHost::host() { return parts_->host; }
 
 }  // namespace zolt::platform

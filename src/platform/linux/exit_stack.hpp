@@ -1,0 +1,37 @@
+#pragma once
+// The undo of every set-up step that changes the process or its terminal,
+// kept on one stack and run in reverse order on every end: a normal end, an
+// error report, a break, and the fatal signals. The steps are plain data so
+// that a signal handler can run them with async-signal-safe calls only.
+
+#include <termios.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace zolt::platform {
+
+// Undo steps, each pushed before the step it undoes is taken (undoing a step
+// not yet taken does no harm).
+void push_undo_write(int fd, std::string_view bytes);  // at most 32 bytes
+void push_undo_modes(int fd, const termios& modes);    // tcsetattr back
+void push_undo_close(int fd);
+void push_undo_signal(int signal_number);              // its present action back
+
+// Ignores the signal, its present action kept for the undo.
+void ignore_signal(int signal_number);
+
+// SIGTERM, SIGHUP, SIGQUIT (unless ignored when the program starts) and the
+// crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL: the handler runs
+// the stack, which also gives each signal its earlier action back, and
+// raises the signal again, so the process ends by it (a shell reports
+// status 128 + its number).
+void handle_fatal_signals();
+
+// How many steps are on the stack, and running the steps above a mark (the
+// last pushed first). Each step leaves the stack before it runs, so a signal
+// that comes meanwhile runs only what is left.
+std::size_t exit_stack_size();
+void unwind_exit_stack(std::size_t mark = 0);
+
+}  // namespace zolt::platform

@@ -1,0 +1,20 @@
+#pragma once
+// The process on Linux: the short pause, and the end with its status after
+// the display and standard output are flushed and the exit stack has
+// restored the terminal.
+
+#include "platform/host.hpp"
+#include "platform/linux/standard_streams.hpp"
+
+namespace zolt::platform {
+
+struct LinuxProcess final : Process {
+    LinuxProcess(Display& display, LinuxStreams& streams) : display(display), streams(streams) {}
+    void pause_briefly() override;  // 100 ms
+    [[noreturn]] void exit(int status) override;
+
+    Display& display;
+    LinuxStreams& streams;
+};
+
+}  // namespace zolt::platform

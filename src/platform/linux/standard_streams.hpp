@@ -1,0 +1,38 @@
+#pragma once
+// Standard input and output on Linux: a handle is the console when it is a
+// terminal. Output is collected and written in large pieces, before input is
+// awaited and when the program ends.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.hpp"
+
+namespace zolt::platform {
+
+struct LinuxStreams final : StandardStreams {
+    explicit LinuxStreams(int input_fd = 0, int output_fd = 1);
+
+    bool output_is_console() override;
+    bool input_is_console() override;
+    // Reads in pieces; nullopt at the end of input and when it cannot be read.
+    std::optional<std::uint8_t> read_byte() override;
+    // A closed pipe or handle takes nothing more and is no failure.
+    void write(std::string_view bytes) override;
+    // Sends what write() collected.
+    void flush();
+
+    int input_fd;
+    int output_fd;
+    std::optional<bool> output_console;
+    std::optional<bool> input_console;
+    std::vector<char> input;  // the piece last read, of input_length bytes
+    std::size_t input_length = 0;
+    std::size_t input_position = 0;
+    bool input_ended = false;
+    std::string output;
+    bool output_refused = false;
+};
+
+}  // namespace zolt::platform

@@ -1,0 +1,94 @@
+#include "platform/linux/terminal_display.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/linux/cp437.hpp"
+#include "platform/linux/descriptors.hpp"
+
+namespace zolt::platform {
+
+namespace {
+
+void append_number(std::string& out, int value) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// CSI a;b final
+void append_csi(std::string& out, int a, int b, char final) {
+    out += "\x1b[";
+    append_number(out, a);
+    out += ';';
+    append_number(out, b);
+    out += final;
+}
+
+bool same(const std::optional<Position>& a, Position b) {
+    return a && a->row == b.row && a->column == b.column;
+}
+
+// The cursor to `at`, unless it stands there.
+void place(TerminalDisplay& d, Position at) {
+    if (same(d.shown, at)) return;
+    append_csi(d.pending, at.row, at.column, 'H');
+    d.shown = at;
+}
+
+}  // namespace
+
+std::string window_region(int rows) {
+    std::string region;
+    append_csi(region, 1, rows - 1, 'r');
+    return region;
+}
+
+TerminalDisplay::TerminalDisplay(int fd, int columns, int rows, std::optional<Position> start,
+                                 std::string pending, std::optional<Position> shown)
+    : fd(fd), columns_(columns), rows_(rows), start_(start), pending(std::move(pending)), shown(shown) {}
+
+void TerminalDisplay::write_cells(int row, int column, std::string_view bytes) {
+    if (row < 1 || row > rows_ || column < 1 || column > columns_ || bytes.empty()) return;
+    bytes = bytes.substr(0, static_cast<std::size_t>(columns_ - column + 1));
+    place(*this, {row, column});
+    append_cp437(pending, bytes);
+    shown = Position{row, std::min(column + static_cast<int>(bytes.size()), columns_)};
+}
+
+void TerminalDisplay::scroll_up(int top_row, int bottom_row) {
+    const bool window = top_row == 1 && bottom_row == rows_ - 1;
+    if (!window) {
+        append_csi(pending, top_row, bottom_row, 'r');
+        shown.reset();  // setting the region moves the cursor home
+    }
+    const int column = shown && shown->row == bottom_row ? shown->column : 1;
+    place(*this, {bottom_row, column});
+    pending += "\x1b" "D";  // index: down one row, scrolling the region at its bottom
+    if (!window) {
+        pending += window_region(rows_);
+        shown.reset();
+    }
+}
+
+void TerminalDisplay::clear() { pending += "\x1b[2J"; }
+
+void TerminalDisplay::move_cursor(int row, int column) { wanted = Position{row, column}; }
+
+void TerminalDisplay::set_cursor(bool visible_now, CursorShape shape_now) {
+    if (visible_now != visible) pending += visible_now ? "\x1b[?25h" : "\x1b[?25l";
+    visible = visible_now;
+    if (shape_now != shape) pending += shape_now == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
+    shape = shape_now;
+}
+
+void TerminalDisplay::bell() { pending += '\a'; }
+
+void TerminalDisplay::flush() {
+    if (wanted) place(*this, {std::clamp(wanted->row, 1, rows_), std::clamp(wanted->column, 1, columns_)});
+    if (pending.empty()) return;
+    write_all(fd, pending);
+    pending.clear();
+}
+
+}  // namespace zolt::platform

@@ -1,0 +1,107 @@
+#include "platform/linux/terminal_keyboard.hpp"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/linux/descriptors.hpp"
+
+namespace zolt::platform {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+milliseconds now() {
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// The keys into the queue; an untypeable character rings the bell at once.
+void take_events(TerminalKeyboard& k) {
+    for (const KeyEvent& event : k.events) {
+        switch (event.kind) {
+            case KeyEvent::Kind::Key: k.keys.push_back(event.key); break;
+            case KeyEvent::Kind::CursorReport: k.report = event.report; break;
+            case KeyEvent::Kind::Unmappable: write_all(k.fd, "\a"); break;
+        }
+    }
+    k.events.clear();
+}
+
+// Reads what the terminal has sent, waiting up to `timeout` for it (-1:
+// without limit), then resolves a sequence left unfinished long enough.
+void read_input(TerminalKeyboard& k, int timeout) {
+    pollfd ready{k.fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, timeout);
+    if (polled > 0 && (ready.revents & POLLIN)) {
+        unsigned char bytes[256];
+        const ssize_t n = ::read(k.fd, bytes, sizeof bytes);
+        if (n > 0) {
+            const milliseconds at = now();
+            for (ssize_t i = 0; i < n; ++i) decode_byte(k.decoder, bytes[i], at, k.events);
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            k.hung_up = true;
+        }
+    } else if (polled > 0) {
+        k.hung_up = true;  // POLLHUP, POLLERR or POLLNVAL with nothing to read
+    }
+    decode_silence(k.decoder, now(), k.events);
+    take_events(k);
+}
+
+// Milliseconds until the unfinished sequence is resolved; -1 when none is.
+int silence_timeout(const KeyDecoder& decoder) {
+    const std::optional<milliseconds> deadline = decoder_deadline(decoder);
+    if (!deadline) return -1;
+    return static_cast<int>(std::max<milliseconds::rep>(0, (*deadline - now()).count()));
+}
+
+Key take_key(TerminalKeyboard& k) {
+    const Key key = k.keys.front();
+    k.keys.pop_front();
+    return key;
+}
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(int fd, LinuxStreams* streams) : fd(fd), streams(streams) {}
+
+std::optional<Key> TerminalKeyboard::poll() {
+    if (keys.empty() && !hung_up) read_input(*this, 0);
+    if (keys.empty()) return std::nullopt;
+    return take_key(*this);
+}
+
+Key TerminalKeyboard::wait() {
+    while (keys.empty()) {
+        if (hung_up) return {0, 0};
+        if (streams) streams->flush();
+        read_input(*this, silence_timeout(decoder));
+    }
+    return take_key(*this);
+}
+
+void TerminalKeyboard::discard_typeahead() {
+    tcflush(fd, TCIFLUSH);
+    keys.clear();
+    reset_decoder(decoder);
+}
+
+std::optional<Position> request_cursor_position(TerminalKeyboard& k, milliseconds limit) {
+    k.report.reset();
+    k.decoder.report_requested = true;
+    if (!write_all(k.fd, "\x1b[6n")) return std::nullopt;
+    const milliseconds deadline = now() + limit;
+    while (!k.report && !k.hung_up) {
+        const milliseconds left = deadline - now();
+        if (left.count() <= 0) break;
+        read_input(k, static_cast<int>(left.count()));
+    }
+    k.decoder.report_requested = false;
+    return k.report;
+}
+
+}  // namespace zolt::platform
