@@ -1,0 +1,160 @@
+#include "console/program_end.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "console/output_channel.hpp"
+#include "console/prompted_input.hpp"
+#include "console/runtime.hpp"
+#include "console/screen.hpp"
+#include "support/scripted_host.hpp"
+
+namespace zolt::console {
+namespace {
+
+using testing::char_key;
+using testing::ProgramExit;
+using testing::ScriptedHost;
+
+int exit_status(const std::function<void()>& ending) {
+    try {
+        ending();
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+}
+
+const RunError path_not_found{error::path_not_found, 0x1234, 0xABCD};
+const std::string path_not_found_line = "Path not found in module ZOLT     at address 1234:ABCD";
+
+struct ReportCase {
+    RunError error;
+    std::string bytes;
+};
+
+TEST(ErrorReport, GoesByteForByteToRedirectedStandardOutputWithNoKeyWait) {
+    const ReportCase cases[] = {
+        {path_not_found, "\r\n" + path_not_found_line + "\r\n"},
+        {{error::input_past_end, 0x0000, 0x00FF}, "\r\nInput past end of file in module ZOLT     at address 0000:00FF\r\n"},
+        {{200, 0xFFFF, 0x0001}, "\r\nUnprintable error in module ZOLT     at address FFFF:0001\r\n"},
+    };
+    for (const ReportCase& report : cases) {
+        ScriptedHost scripted;
+        scripted.streams.output_console = false;
+        Runtime rt = start_console(scripted.host);
+        EXPECT_EQ(exit_status([&] { report_error(rt, report.error); }), 255);
+        EXPECT_EQ(scripted.streams.output, report.bytes);
+        EXPECT_EQ(scripted.process.pauses, 0);
+        EXPECT_EQ(scripted.display.trimmed_row(1), "");
+    }
+}
+
+TEST(ErrorReport, AtAConsoleWaitsForAKeyTypedAfterTheMessage) {
+    ScriptedHost scripted;
+    Runtime rt = start_console(scripted.host);
+    write_console_text(rt, "Year(1899-2031)? 20");
+    scripted.keyboard.type("typed ahead");
+    scripted.keyboard.type({char_key('k')});
+    EXPECT_EQ(exit_status([&] { report_error(rt, path_not_found); }), 255);
+    EXPECT_EQ(scripted.display.trimmed_row(1), "Year(1899-2031)? 20");
+    EXPECT_EQ(scripted.display.trimmed_row(2), path_not_found_line);
+    EXPECT_EQ(scripted.display.trimmed_row(3), "");
+    EXPECT_EQ(scripted.display.trimmed_row(4), "Hit any key to return to system");
+    EXPECT_EQ(scripted.display.cursor.row, 5);
+    EXPECT_EQ(scripted.display.cursor.column, 1);
+    EXPECT_EQ(scripted.process.pauses, 1);
+    EXPECT_EQ(scripted.keyboard.discards, 2);  // before the wait and after it
+    for (const auto& batch : scripted.keyboard.batches) EXPECT_TRUE(batch.empty());
+    EXPECT_EQ(scripted.streams.output, "");
+}
+
+TEST(ErrorReport, WithOnlyInputRedirectedGoesToTheDisplayWithNoKeyWait) {
+    ScriptedHost scripted;
+    scripted.streams.input_console = false;
+    scripted.streams.input = "20";
+    Runtime rt = start_console(scripted.host);
+    const int status = exit_status([&] {
+        try {
+            input_integer(rt);
+        } catch (const RunError& raised) {
+            report_error(rt, raised);
+        }
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(scripted.display.trimmed_row(1), "? 20");
+    EXPECT_EQ(scripted.display.trimmed_row(2).substr(0, 35), "Input past end of file in module ZO");
+    EXPECT_EQ(scripted.display.trimmed_row(3), "");
+    EXPECT_EQ(scripted.display.trimmed_row(4), "");
+    EXPECT_EQ(scripted.process.pauses, 0);
+    EXPECT_EQ(scripted.streams.output, "");
+}
+
+TEST(NormalEnd, WritesNothingAndAwaitsNoKey) {
+    ScriptedHost scripted;
+    Runtime rt = start_console(scripted.host);
+    write_console_text(rt, "x");
+    const int flushes = scripted.display.flushes;
+    EXPECT_EQ(exit_status([&] { end_program(rt); }), 0);
+    EXPECT_EQ(scripted.display.trimmed_row(1), "x");
+    EXPECT_EQ(scripted.display.trimmed_row(2), "");
+    EXPECT_EQ(scripted.streams.output, "");
+    EXPECT_EQ(scripted.process.pauses, 0);
+    EXPECT_GT(scripted.display.flushes, flushes);  // what the display shows is sent before the end
+}
+
+// Drive C with an empty root directory whose files take no byte: a full disk.
+struct FullDisk final : platform::FileSystem {
+    bool drive_exists(char drive_letter) override { return drive_letter == 'C'; }
+    std::optional<std::string> current_directory(char) override { return "\\"; }
+    platform::FoundFile find_first(std::string_view) override { return {}; }
+    platform::OpenedFile open_output(std::string_view) override { return {.handle = 7}; }
+    ErrorCode truncate(int) override { return error::none; }
+    platform::WriteResult write(int, std::string_view) override {
+        ++writes;
+        return {0, error::none};
+    }
+    ErrorCode close(int) override {
+        ++closes;
+        return error::none;
+    }
+    int writes = 0;
+    int closes = 0;
+};
+
+struct FullDiskHost {
+    FullDiskHost() { scripted.streams.output_console = false; }
+    ScriptedHost scripted;
+    FullDisk disk;
+    platform::Host host{scripted.display, scripted.keyboard, scripted.streams, disk,
+                        scripted.printers, scripted.clock,   scripted.process};
+};
+
+TEST(NormalEnd, ALastBlockThatCannotBeWrittenIsReportedOnceWithStatus255) {
+    FullDiskHost full;
+    Runtime rt = start_console(full.host);
+    open_output(rt, "year.txt");
+    write_text(rt, "January");
+    EXPECT_EQ(exit_status([&] { end_program(rt); }), 255);
+    EXPECT_THAT(full.scripted.streams.output,
+                ::testing::MatchesRegex("\r\nDisk full in module ZOLT     at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
+    EXPECT_EQ(full.disk.writes, 1);
+    EXPECT_EQ(full.disk.closes, 1);
+}
+
+TEST(ErrorReport, AChannelThatFailsToCloseIsNotReportedAgain) {
+    FullDiskHost full;
+    Runtime rt = start_console(full.host);
+    open_output(rt, "year.txt");
+    write_text(rt, "January");
+    EXPECT_EQ(exit_status([&] { report_error(rt, path_not_found); }), 255);
+    EXPECT_EQ(full.scripted.streams.output, "\r\n" + path_not_found_line + "\r\n");
+    EXPECT_EQ(full.disk.closes, 1);
+}
+
+}  // namespace
+}  // namespace zolt::console
