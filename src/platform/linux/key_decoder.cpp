@@ -268,9 +268,9 @@ bool sequence_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
             d.parameters.push_back(static_cast<char>(byte));
         else
             d.malformed = true;
-    } else if (byte >= 0x20 && byte <= 0x2F) {
+    } else if (byte >= 0x20 && byte <= 0x2F && !(byte == '$' && d.state == State::Csi)) {
         d.malformed = true;  // intermediate bytes: no key sends them
-    } else if (byte >= 0x40 && byte <= 0x7E) {
+    } else if (byte >= 0x20 && byte <= 0x7E) {  // a final byte, or rxvt's '$' for Shift
         if (d.state == State::Csi)
             finish_csi(d, static_cast<char>(byte), out);
         else

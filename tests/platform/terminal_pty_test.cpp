@@ -1,0 +1,241 @@
+// The Linux host on a real pseudo-terminal: a child process takes the
+// terminal's slave side as its controlling terminal and runs the host; the
+// test plays the terminal on the master side.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/linux/linux_host.hpp"
+
+namespace zolt::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto time_limit = std::chrono::seconds(10);
+
+std::string modes_text(const termios& m) {
+    std::string text = std::to_string(m.c_iflag) + " " + std::to_string(m.c_oflag) + " " + std::to_string(m.c_cflag) +
+                       " " + std::to_string(m.c_lflag) + " " + std::to_string(cfgetispeed(&m)) + " " +
+                       std::to_string(cfgetospeed(&m));
+    for (cc_t c : m.c_cc) text += " " + std::to_string(c);
+    return text;
+}
+
+class PseudoTerminal : public ::testing::Test {
+protected:
+    PseudoTerminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(grantpt(master), 0);
+        EXPECT_EQ(unlockpt(master), 0);
+        slave_name = ptsname(master);
+        const winsize size{30, 100, 0, 0};
+        ioctl(master, TIOCSWINSZ, &size);
+        // Kept open here, so the terminal's modes can be read at any time.
+        slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(slave, 0);
+        tcgetattr(slave, &before);
+    }
+
+    ~PseudoTerminal() override {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        ::close(slave);
+        ::close(master);
+    }
+
+    // Runs the host in a child whose controlling terminal is the slave side;
+    // `body` ends with the host's process exit.
+    void start(const std::function<void(Host&)>& body) {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child > 0) return;
+        ::close(master);
+        ::close(slave);
+        setsid();
+        const int tty = ::open(slave_name.c_str(), O_RDWR);
+        ioctl(tty, TIOCSCTTY, 0);
+        ::close(tty);
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        LinuxHost linux_host;
+        body(linux_host.host());
+        _exit(99);  // the body did not end the process
+    }
+
+    // Reads what the child shows until `text` has come; false at the time limit.
+    bool read_until(std::string_view text) {
+        const auto deadline = Clock::now() + time_limit;
+        while (output.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return false;
+            read_output(static_cast<int>(left.count()));
+        }
+        return true;
+    }
+
+    void read_output(int timeout_ms) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, timeout_ms) <= 0) return;
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, n);
+    }
+
+    void type(std::string_view bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+    // The child's wait status, reading its output meanwhile; -1 at the time limit.
+    int wait_for_end() {
+        const auto deadline = Clock::now() + time_limit;
+        while (Clock::now() < deadline) {
+            int status;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                child = -1;
+                read_output(0);
+                while (output.size() != (read_output(0), output.size())) {
+                }
+                return status;
+            }
+            read_output(20);
+        }
+        return -1;
+    }
+
+    std::string modes_now() {
+        termios now;
+        tcgetattr(slave, &now);
+        return modes_text(now);
+    }
+
+    bool raw_now() {
+        termios now;
+        tcgetattr(slave, &now);
+        return (now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (now.c_iflag & (IXON | ICRNL)) == 0 &&
+               now.c_cc[VMIN] == 0 && now.c_cc[VTIME] == 0;
+    }
+
+    int master = -1;
+    int slave = -1;
+    std::string slave_name;
+    termios before{};
+    pid_t child = -1;
+    std::string output;
+};
+
+// In the child: the first failed check gives the exit status.
+struct Checks {
+    int status = 0;
+    void expect(bool ok, int code) {
+        if (!ok && status == 0) status = code;
+    }
+};
+
+constexpr std::string_view restore = "\x1b" "7\x1b[r\x1b" "8\x1b[?7h\x1b[?25h\x1b[0 q";
+
+TEST_F(PseudoTerminal, RawForTheWholeRunAndRestoredExactlyAtTheEnd) {
+    start([](Host& host) {
+        Checks checks;
+        Display& d = host.display;
+        Keyboard& k = host.keyboard;
+        const std::optional<Position> start = d.start_cursor();
+        checks.expect(start && start->row == 7 && start->column == 12, 10);
+        checks.expect(d.columns() == 100 && d.rows() == 30, 11);
+        checks.expect(k.poll() == Key{'x', 0}, 12);  // typed while the position was asked
+        checks.expect(!k.poll(), 13);
+        d.write_cells(7, 12, "\x01");
+        d.move_cursor(7, 13);
+        d.set_cursor(true, CursorShape::Block);
+        d.flush();
+        const Key keys[] = {{3, 46}, {26, 44}, {28, 43}, {17, 16}, {19, 31}, {13, 28}, {0, 75}, {27, 1}};
+        for (int i = 0; i < 8; ++i) checks.expect(k.wait() == keys[i], 20 + i);
+        d.write_cells(1, 1, "E");  // the lone Esc came alone, after its wait
+        d.flush();
+        checks.expect(k.wait() == Key{130, 0}, 30);
+        d.set_cursor(false, CursorShape::Underline);
+        d.move_cursor(9, 101);
+        host.process.exit(checks.status);
+    });
+    ASSERT_TRUE(read_until("\x1b[6n"));
+    type("x\x1b[7;12R");
+    ASSERT_TRUE(read_until("☺"));
+    EXPECT_TRUE(raw_now());
+    EXPECT_EQ(output.substr(output.find("\x1b[6n") + 4), "\x1b[1;29r\x1b[?7l\x1b[7;12H☺\x1b[2 q");
+    // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals; Ctrl-Q and Ctrl-S no flow control; Enter stays 13.
+    type("\x03\x1a\x1c\x11\x13\r\x1b[D\x1b");
+    ASSERT_TRUE(read_until("E"));
+    type("\xc3\xa9");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(modes_now(), modes_text(before));
+    // The cursor where the model has it (beyond the last column: on it), then the restore.
+    const std::string tail = "\x1b[?25l\x1b[4 q\x1b[9;100H" + std::string(restore);
+    ASSERT_GE(output.size(), tail.size());
+    EXPECT_EQ(output.substr(output.size() - tail.size()), tail);
+}
+
+class EndedBySignal : public PseudoTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndedBySignal, RestoresTheTerminalAndEndsByTheSignal) {
+    start([](Host& host) {
+        // No answer to the position request: the start cursor is unknown.
+        host.display.write_cells(1, 1, host.display.start_cursor() ? "W" : "R");
+        host.display.flush();
+        host.keyboard.wait();
+        host.process.exit(98);
+    });
+    ASSERT_TRUE(read_until("\x1b[6n"));
+    ASSERT_TRUE(read_until("R"));
+    EXPECT_TRUE(raw_now());
+    kill(child, GetParam());
+    const int status = wait_for_end();
+    if (GetParam() == SIGSEGV && WIFEXITED(status))
+        EXPECT_NE(WEXITSTATUS(status), 0);  // a sanitizer's own handler had the signal first
+    else
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
+    EXPECT_EQ(modes_now(), modes_text(before));
+    EXPECT_NE(output.find(restore), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(NoTerminal, TheDisplayShowsNothingAndNoKeyComes) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setsid();  // no controlling terminal
+        LinuxHost linux_host;
+        Host& host = linux_host.host();
+        Checks checks;
+        checks.expect(host.display.columns() == 80 && host.display.rows() == 25, 10);
+        checks.expect(!host.display.start_cursor(), 11);
+        host.display.write_cells(1, 1, "x");
+        host.display.flush();
+        checks.expect(!host.keyboard.poll(), 12);
+        checks.expect(host.keyboard.wait() == Key{0, 0}, 13);
+        host.process.exit(checks.status);
+    }
+    int status;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace zolt::platform
