@@ -1,0 +1,69 @@
+// The line editor fed arbitrary key sequences through the scripted host: the
+// line stays within its limit, the cursor within the line, the screen model
+// and the display agree, and every end is Enter or the break.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "console/errors.hpp"
+#include "console/line_editing.hpp"
+#include "console/line_editor.hpp"
+#include "console/runtime.hpp"
+#include "support/scripted_host.hpp"
+
+using namespace zolt;
+
+namespace {
+
+// The pure editor alone: every action on every state keeps its invariants.
+void edit_purely(const std::uint8_t* data, std::size_t size) {
+    console::LineEditor editor;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        const platform::Key key{data[i], data[i + 1]};
+        const console::EditAction action = console::key_action(key);
+        if (action == console::EditAction::Type)
+            console::type_characters(editor, std::string_view(reinterpret_cast<const char*>(&key.code), 1));
+        else
+            console::apply_action(editor, action);
+        if (editor.line.size() > console::max_line_length || editor.cursor > editor.line.size()) __builtin_trap();
+    }
+}
+
+// read_line on a small screen, keys typed in batches of varying length.
+void edit_on_screen(const std::uint8_t* data, std::size_t size) {
+    testing::ScriptedHost scripted(20, 6);
+    std::vector<platform::Key> batch;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        std::uint8_t code = data[i];
+        if (code == 3 || code == 13) code = 'x';  // the line ends only where the script says
+        batch.push_back({code, data[i + 1]});
+        if (data[i + 1] % 5 == 0) {
+            scripted.keyboard.type(batch);
+            batch.clear();
+        }
+    }
+    batch.push_back(testing::keys::enter);
+    scripted.keyboard.type(batch);
+    console::Runtime rt = console::start_console(scripted.host);
+    try {
+        const console::Text line = console::LineEditor::read_line(rt);
+        if (line.size() > console::max_line_length) __builtin_trap();
+    } catch (const testing::ProgramExit& exit) {
+        if (exit.status != 0) __builtin_trap();  // only Ctrl-Break ends it early
+    }
+    for (int row = 1; row <= rt.screen.rows; ++row)
+        for (int column = 1; column <= rt.screen.columns; ++column)
+            if (console::screen_cell(rt.screen, row, column) !=
+                static_cast<std::uint8_t>(scripted.display.grid[row - 1][column - 1]))
+                __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    edit_purely(data, size);
+    edit_on_screen(data, size);
+    return 0;
+}
