@@ -215,6 +215,34 @@ TEST_P(EndedBySignal, RestoresTheTerminalAndEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
+TEST_F(PseudoTerminal, ClosedStandardHandlesAreNotTakenForTheTerminal) {
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(master);
+        ::close(slave);
+        setsid();
+        const int tty = ::open(slave_name.c_str(), O_RDWR | O_CLOEXEC);
+        ioctl(tty, TIOCSCTTY, 0);
+        ::close(tty);
+        ::close(0);
+        ::close(1);
+        LinuxHost linux_host;
+        Host& host = linux_host.host();
+        Checks checks;
+        checks.expect(!host.streams.output_is_console(), 10);
+        checks.expect(!host.streams.input_is_console(), 11);
+        checks.expect(!host.streams.read_byte(), 12);
+        host.streams.write("lost");
+        host.process.exit(checks.status);
+    }
+    ASSERT_TRUE(read_until("\x1b[6n"));
+    type("\x1b[1;1R");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(NoTerminal, TheDisplayShowsNothingAndNoKeyComes) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);

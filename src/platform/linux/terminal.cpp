@@ -29,12 +29,22 @@ termios raw_modes(termios modes) {
     return modes;
 }
 
+// /dev/tty above the standard handles: with one of them closed at start, the
+// terminal must not take its number and pass for it.
+int open_terminal() {
+    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
+}
+
 Terminal no_terminal() { return {std::make_unique<NullDisplay>(), std::make_unique<NullKeyboard>()}; }
 
 }  // namespace
 
 Terminal start_terminal(LinuxStreams& streams) {
-    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const int fd = open_terminal();
     if (fd < 0) return no_terminal();
     termios found;
     if (tcgetattr(fd, &found) != 0) {
