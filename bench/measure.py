@@ -324,30 +324,26 @@ def table(path):
     def met(ok):
         return "n/a" if ok is None else ("met" if ok else "MISSED")
 
-    def both(a, b, test):
-        return None if a is None or b is None else test(a, b)
+    def against_cal(figure, key, unit, digits, goal):
+        z, c = num(f"zolt_{key}"), num(f"cal_{key}")
+        if z is None or c is None:
+            row(figure, "n/a", "n/a", "n/a")
+            return
+        row(figure, f"{z:,.{digits}f}{unit}", f"cal -y {c:,.{digits}f}{unit} (zolt {z / c:.2f}x)",
+            met(z < c) if goal else "info")
 
     # A year into a file, redirected input.
-    zw, cw = num("zolt_wall_ms"), num("cal_wall_ms")
-    row("file: median wall time", f"{zw:.2f} ms" if zw else "n/a",
-        f"cal -y: {cw:.2f} ms" if cw else "n/a", met(both(zw, cw, lambda a, b: a < b)))
-    zi, ci = num("zolt_instructions"), num("cal_instructions")
-    row("file: instructions (callgrind)", f"{zi:,.0f}" if zi else "n/a",
-        f"cal -y: {ci:,.0f}" if ci else "n/a", met(both(zi, ci, lambda a, b: a < b)))
-    zr, cr = num("zolt_max_rss_kb"), num("cal_max_rss_kb")
-    row("file: peak memory (max RSS)", f"{zr:,.0f} KiB" if zr else "n/a",
-        f"cal -y: {cr:,.0f} KiB" if cr else "n/a", "info")
-    zs, cs = num("zolt_syscalls"), num("cal_syscalls")
-    row("file: system calls, all kinds", f"{zs:.0f}" if zs else "n/a",
-        f"cal -y: {cs:.0f}" if cs else "n/a", "info")
+    against_cal("file: median wall time", "wall_ms", " ms", 2, goal=True)
+    against_cal("file: instructions (callgrind)", "instructions", "", 0, goal=True)
+    against_cal("file: peak memory (max RSS)", "max_rss_kb", " KiB", 0, goal=False)
+    against_cal("file: system calls, all kinds", "syscalls", "", 0, goal=False)
     size, writes, expected = num("zolt_file_bytes"), num("zolt_file_writes"), num("zolt_file_expected_writes")
-    row("file: write(2) to the file",
-        f"{writes:.0f} ({'all 512 B but the last' if f.get('zolt_file_blocks_ok') == '1' else 'NOT 512-byte blocks'})"
-        if writes is not None else "n/a",
-        f"goal {expected:.0f} = ceil({size:,.0f} B / 512); cal -y: {f.get('cal_file_writes', '?')} for {f.get('cal_file_bytes', '?')} B"
-        if expected else "n/a",
-        met(None if writes is None or expected is None
-            else writes == expected and f.get("zolt_file_blocks_ok") == "1"))
+    if writes is not None and expected is not None:
+        blocks = f.get("zolt_file_blocks_ok") == "1"
+        row("file: write(2) to the file",
+            f"{writes:.0f}, " + ("512 B each but the last" if blocks else "NOT whole 512-byte blocks"),
+            f"goal {expected:.0f} = ceil({size:.0f} B / 512); cal -y {f.get('cal_file_writes')}"
+            f" for {f.get('cal_file_bytes')} B", met(writes == expected and blocks))
 
     # The display on a pseudo-terminal.
     pw, pb, pc = nums("page_writes"), nums("page_bytes"), nums("page_chars")
@@ -355,29 +351,26 @@ def table(path):
         ratios = [b / c for b, c in zip(pb, pc)]
         worst = max(range(12), key=lambda i: ratios[i])
         # Page 1 also carries the echo of the Enter that chose the display.
-        row("display: write(2) per page", f"max {max(pw[1:])} on pages 2-12; page 1: {pw[0]}",
-            "goal <= 1 (one flush per page, at More:)", met(max(pw[1:]) <= 1))
-        row("display: bytes per page / page chars",
-            f"max {ratios[worst]:.2f}x ({pb[worst]:,} B vs {pc[worst]:,} ch, month {worst + 1})",
-            f"goal <= 1.50x; all pages {sum(pb):,} B vs {sum(pc):,} ch",
-            met(max(ratios) <= 1.5))
+        row("display: write(2) per page", f"max {max(pw[1:])} (pages 2-12), {pw[0]} (page 1)",
+            "goal <= 1: one flush, at More:", met(max(pw[1:]) <= 1))
+        row("display: bytes per page", f"max {ratios[worst]:.2f}x (month {worst + 1}: {pb[worst]} B)",
+            f"goal <= 1.50x the page's {pc[worst]} ch", met(max(ratios) <= 1.5))
     else:
-        row("display: pages", "n/a", f.get("traced_failure", "no figures"), "n/a")
+        row("display: per page", "n/a", f.get("traced_failure", "no figures")[:60], "n/a")
 
     em, ep = num("echo_median_us"), num("echo_p99_us")
     if em is not None:
-        row(f"key echo latency, median ({f.get('echo_keys')} keys)", f"{em / 1000:.3f} ms",
-            "goal < 1 ms", met(em < 1000))
-        row("key echo latency, 99th percentile", f"{ep / 1000:.3f} ms", "info", "info")
+        row(f"key echo latency, median of {f.get('echo_keys')}", f"{em / 1000:.3f} ms", "goal < 1 ms", met(em < 1000))
+        row("key echo latency, 99th percentile", f"{ep / 1000:.3f} ms", "", "info")
     else:
-        row("key echo latency", "n/a", f.get("interactive_failure", "no figures"), "n/a")
+        row("key echo latency", "n/a", f.get("interactive_failure", "no figures")[:60], "n/a")
     for where, key in (("at the year prompt", "idle_prompt"), ('at "More:"', "idle_more")):
         cpu, woke = num(f"{key}_cpu_ms"), num(f"{key}_wakeups")
         if cpu is None:
-            row(f"CPU while waiting 2 s {where}", "n/a", f.get("interactive_failure", ""), "n/a")
-            continue
-        row(f"CPU while waiting 2 s {where}", f"{cpu:.0f} ms, {woke:.0f} wake-ups",
-            "goal ~0 (clock tick 10 ms)", met(cpu <= 10 and woke <= 2))
+            row(f"CPU in 2 s waiting {where}", "n/a", "", "n/a")
+        else:
+            row(f"CPU in 2 s waiting {where}", f"{cpu:.0f} ms, {woke:.0f} wake-ups",
+                "goal ~0 (one 10 ms tick at most)", met(cpu <= 10 and woke <= 2))
 
     widths = [max(len(r[i]) for r in rows + [("figure", "zolt", "comparison", "verdict")])
               for i in range(4)]
@@ -386,10 +379,11 @@ def table(path):
     print("  ".join("-" * w for w in widths))
     for r in rows:
         print(line.format(*r))
-    if "traced_master_bytes" in f:
-        print(f"\ndisplay run under strace: zolt wrote {int(f['traced_write_bytes']):,} B to the terminal,"
-              f" the master end read {int(f['traced_master_bytes']):,} B"
-              f" ({f.get('tail_writes')} write(2) after the last page)")
+    if pb and pc:
+        print(f"\ndisplay, all 12 pages: {sum(pb):,} B written for {sum(pc):,} ch"
+              f" ({sum(pb) / sum(pc):.2f}x); {f.get('tail_writes')} write(2) after the last key;"
+              f" the master end read {int(f['traced_master_bytes']):,} B of {int(f['traced_write_bytes']):,} B"
+              " written to the terminal")
 
 
 if __name__ == "__main__":

@@ -38,9 +38,13 @@ cd "$work"
 printf '%s\nf\nYEAR.TXT\n' "$year" > answers
 figures=$work/figures
 put() { echo "$1=$2" >> "$figures"; }
+# The file figures are taken with no controlling terminal, as in CI. With one,
+# zolt takes the terminal over in every run (raw mode, a cursor position query,
+# the answers echoed on it), which would time the terminal, not the program.
+detached() { setsid -w "$@"; }
 
 # One checked run first: the rest measures only a run that works.
-if ! "$zolt" < answers > dialogue.out 2>&1 || [ ! -s YEAR.TXT ]; then
+if ! detached "$zolt" < answers > dialogue.out 2>&1 || [ ! -s YEAR.TXT ]; then
   echo "zolt did not write a year to a file; its output:"; cat dialogue.out; exit 1
 fi
 size=$(stat -c %s YEAR.TXT)
@@ -50,7 +54,7 @@ cal -y "$year" > cal.txt
 put cal_file_bytes "$(stat -c %s cal.txt)"
 
 echo "measuring: wall time ($runs runs each)..." >&2
-hyperfine --style none --warmup 10 --runs "$runs" --prepare 'rm -f YEAR.TXT cal.txt' \
+detached hyperfine --style none --warmup 10 --runs "$runs" --prepare 'rm -f YEAR.TXT cal.txt' \
   --export-json wall.json \
   "'$zolt' < answers > /dev/null" "cal -y $year > cal.txt" >/dev/null 2>hyperfine.err
 read -r zolt_ms cal_ms < <(python3 -c '
@@ -61,8 +65,8 @@ put zolt_wall_ms "$zolt_ms"
 put cal_wall_ms "$cal_ms"
 
 echo "measuring: instructions (callgrind)..." >&2
-valgrind --tool=callgrind --callgrind-out-file=zolt.cg "$zolt" < answers > /dev/null 2> zolt.cg.log
-valgrind --tool=callgrind --callgrind-out-file=cal.cg cal -y "$year" > cal.txt 2> cal.cg.log
+detached valgrind --tool=callgrind --callgrind-out-file=zolt.cg "$zolt" < answers > /dev/null 2> zolt.cg.log
+detached valgrind --tool=callgrind --callgrind-out-file=cal.cg cal -y "$year" > cal.txt 2> cal.cg.log
 total_ir() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
 put zolt_instructions "$(total_ir zolt.cg)"
 put cal_instructions "$(total_ir cal.cg)"
@@ -72,7 +76,7 @@ max_rss() {  # INPUT COMMAND...: median of 5 runs, kilobytes
   local input=$1; shift
   for _ in 1 2 3 4 5; do
     rm -f YEAR.TXT
-    /usr/bin/time -v -o rss.txt "$@" < "$input" > /dev/null
+    detached /usr/bin/time -v -o rss.txt "$@" < "$input" > /dev/null
     awk -F: '/Maximum resident/ { print $2 + 0 }' rss.txt
   done | sort -n | sed -n 3p
 }
@@ -80,20 +84,20 @@ put zolt_max_rss_kb "$(max_rss answers "$zolt")"
 put cal_max_rss_kb "$(max_rss /dev/null cal -y "$year")"
 
 rm -f YEAR.TXT
-strace -f -c -o zolt.count "$zolt" < answers > /dev/null
-strace -f -c -o cal.count cal -y "$year" > cal.txt
+detached strace -f -c -o zolt.count "$zolt" < answers > /dev/null
+detached strace -f -c -o cal.count cal -y "$year" > cal.txt
 total_calls() { awk '$NF == "total" { print $4 }' "$1"; }
 put zolt_syscalls "$(total_calls zolt.count)"
 put cal_syscalls "$(total_calls cal.count)"
 
 # write(2) to the year file: one per 512-byte block, every block full but the last.
 rm -f YEAR.TXT
-strace -f -y -qq -e trace=write -e signal=none -o zolt.writes "$zolt" < answers > /dev/null
+detached strace -f -y -qq -e trace=write -e signal=none -o zolt.writes "$zolt" < answers > /dev/null
 grep -F "/YEAR.TXT>" zolt.writes | sed 's/.*= //' > zolt.blocks || true
 put zolt_file_writes "$(wc -l < zolt.blocks)"
 put zolt_file_blocks_ok "$(awk -v n="$(wc -l < zolt.blocks)" \
   'NR < n && $1 != 512 { bad = 1 } NR == n && ($1 < 1 || $1 > 512) { bad = 1 } END { print bad ? 0 : 1 }' zolt.blocks)"
-strace -f -y -qq -e trace=write -e signal=none -o cal.writes cal -y "$year" > cal.txt
+detached strace -f -y -qq -e trace=write -e signal=none -o cal.writes cal -y "$year" > cal.txt
 put cal_file_writes "$(grep -cF "/cal.txt>" cal.writes || true)"
 
 echo "measuring: the display on a pseudo-terminal (about 10 s)..." >&2
