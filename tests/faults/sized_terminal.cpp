@@ -1,0 +1,201 @@
+#include "faults/sized_terminal.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace zolt::testing {
+namespace {
+
+const std::string session = "faults";
+
+std::filesystem::path tmux_program() {
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        std::filesystem::path candidate = std::filesystem::path(directory) / "tmux";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "tmux";
+}
+
+// Single quotes for the shell, with any single quote inside spelled out.
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+std::string quoted(const std::filesystem::path& path) { return quoted(path.string()); }
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+void pause_a_little() {
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 20);
+}
+
+const char* const modes_format =
+    "#{cursor_flag} #{wrap_flag} #{keypad_cursor_flag} #{keypad_flag} #{alternate_on} #{insert_flag} "
+    "#{scroll_region_upper} #{scroll_region_lower}";
+
+PaneModes parse_modes(const std::string& text) {
+    std::istringstream in(text);
+    int flags[6] = {};
+    PaneModes modes{};
+    for (int& flag : flags) in >> flag;
+    in >> modes.scroll_top >> modes.scroll_bottom;
+    modes.cursor_visible = flags[0] != 0;
+    modes.autowrap = flags[1] != 0;
+    modes.keypad_cursor = flags[2] != 0;
+    modes.keypad = flags[3] != 0;
+    modes.alternate_screen = flags[4] != 0;
+    modes.insert = flags[5] != 0;
+    ++modes.scroll_top;
+    ++modes.scroll_bottom;
+    return modes;
+}
+
+}  // namespace
+
+std::string describe(const PaneModes& modes) {
+    std::ostringstream out;
+    out << "cursor " << (modes.cursor_visible ? "visible" : "hidden") << ", autowrap "
+        << (modes.autowrap ? "on" : "off") << ", keypad cursor " << modes.keypad_cursor << ", keypad "
+        << modes.keypad << ", alternate screen " << modes.alternate_screen << ", insert " << modes.insert
+        << ", scroll region " << modes.scroll_top << ".." << modes.scroll_bottom;
+    return out.str();
+}
+
+SizedTerminal::SizedTerminal(const TerminalRun& run) : columns_(run.columns), rows_(run.rows) {
+    static std::atomic<int> servers{0};
+    socket_ = "zolt-faults-" + std::to_string(getpid()) + "-" + std::to_string(servers++);
+    const auto& files = temporary_.path;
+    write_file(files / "tmux.conf", "set -g status off\nset -g window-size manual\n");
+
+    std::string command;
+    for (const auto& argument : run.arguments) command += " " + quoted(argument);
+    // The inner shell writes its own process id and becomes the program.
+    const std::string start = std::string(run.hangup_ignored ? "trap '' HUP; " : "") + "echo $$ > \"$0\"; exec \"$@\"";
+    write_file(files / "run.sh",
+               // Caught, not ignored: the shell outlives a hang-up to write
+               // the status, and the program starts with SIGHUP's default.
+               "trap : HUP\n"
+               "stty -g > " + quoted(files / "before") + "\n"
+               "sh -c " + quoted(start) + " " + quoted(files / "pid") + " " + quoted(run.program) + command + " " +
+                   run.redirections + "\n"
+               "echo $? > " + quoted(files / "status") + "\n"
+               // The pane stays open to be read while the terminal lasts; a
+               // terminal that went away leaves no shell behind.
+               "if stty -g > " + quoted(files / "after") + " 2>/dev/null; then\n"
+               "  : > " + quoted(files / "ended") + "; exec sleep 100000\n"
+               "fi\n"
+               ": > " + quoted(files / "ended") + "\n");
+
+    // A first window that runs nothing shows the modes of a fresh pane.
+    const std::filesystem::path directory = run.directory.empty() ? files : run.directory;
+    RunResult started =
+        tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(columns_), "-y",
+              std::to_string(rows_), "-s", session, "-c", directory.string(), "exec sleep 100000"});
+    if (started.status != 0) throw std::runtime_error("tmux new-session failed: " + describe(started));
+    server_running_ = true;
+    fresh_modes_ = parse_modes(tmux({"display-message", "-p", "-t", session, modes_format}).output);
+    RunResult window = tmux({"new-window", "-t", session, "-c", directory.string(), "sh " + quoted(files / "run.sh")});
+    if (window.status != 0) throw std::runtime_error("tmux new-window failed: " + describe(window));
+    tmux({"kill-window", "-t", session + ":0"});
+}
+
+SizedTerminal::~SizedTerminal() { hang_up(); }
+
+RunResult SizedTerminal::tmux(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-L", socket_});
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    options.environment = {{"TMUX_TMPDIR", temporary_.path.string()}, {"TMUX", std::nullopt}};
+    options.time_limit = std::chrono::seconds(10);
+    return run_program(tmux_program(), options);
+}
+
+std::optional<pid_t> SizedTerminal::program_pid(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto file = temporary_.path / "pid";
+    for (;;) {
+        if (std::filesystem::exists(file)) {
+            const std::string text = read_file(file);
+            if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::stol(text));
+        }
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        pause_a_little();
+    }
+}
+
+void SizedTerminal::send_keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments{"send-keys", "-t", session};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    tmux(arguments);
+}
+
+void SizedTerminal::type(const std::string& text) { tmux({"send-keys", "-t", session, "-l", text}); }
+
+Screen SizedTerminal::screen() {
+    // One command list, so the rows and the cursor belong to the same moment.
+    RunResult captured = tmux({"capture-pane", "-p", "-t", session, ";", "display-message", "-p", "-t", session,
+                               "#{cursor_y} #{cursor_x}"});
+    std::vector<std::string> lines;
+    std::istringstream stream(captured.output);
+    std::string line;
+    while (std::getline(stream, line)) lines.push_back(line);
+    Screen result;
+    if (lines.empty()) return result;
+    std::istringstream cursor(lines.back());
+    cursor >> result.cursor_row >> result.cursor_column;
+    ++result.cursor_row;
+    ++result.cursor_column;
+    lines.pop_back();
+    lines.resize(static_cast<std::size_t>(rows_));
+    for (auto& row : lines) result.rows.push_back(trimmed(row));
+    return result;
+}
+
+PaneModes SizedTerminal::modes() {
+    return parse_modes(tmux({"display-message", "-p", "-t", session, modes_format}).output);
+}
+
+SizedTerminal::Wait SizedTerminal::wait_for(const std::function<bool(const Screen&)>& ready,
+                                            std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        Screen seen = screen();
+        if (!seen.rows.empty() && ready(seen)) return {true, seen};
+        if (std::chrono::steady_clock::now() > deadline) return {false, seen};
+        pause_a_little();
+    }
+}
+
+std::optional<SizedTerminal::Ending> SizedTerminal::wait_for_end(std::chrono::milliseconds limit) {
+    const auto& files = temporary_.path;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!std::filesystem::exists(files / "ended")) {
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        pause_a_little();
+    }
+    auto optional_file = [&](const char* name) {
+        return std::filesystem::exists(files / name) ? read_file(files / name) : std::string();
+    };
+    return Ending{std::stoi(read_file(files / "status")), optional_file("before"), optional_file("after")};
+}
+
+void SizedTerminal::hang_up() {
+    if (!server_running_) return;
+    tmux({"kill-server"});
+    server_running_ = false;
+}
+
+}  // namespace zolt::testing

@@ -1,0 +1,103 @@
+#pragma once
+// A real terminal of any size for the fault tests: a tmux server of its own
+// (private socket, detached) whose one pane runs the program between two
+// `stty -g`. Beyond the whole-program tests' session it gives the program's
+// process id (to send it signals), the pane's modes (cursor, autowrap,
+// keypad, scroll region), and the terminal's going away (the server killed,
+// so the program's terminal hangs up).
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "support/program_runner.hpp"
+#include "support/tmux_session.hpp"
+
+namespace zolt::testing {
+
+struct TerminalRun {
+    int columns = 80;
+    int rows = 25;
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    std::string redirections;  // shell text after the command: "<&-", "> out"
+    bool hangup_ignored = false;  // the program starts with SIGHUP ignored, as under nohup
+    std::filesystem::path directory;  // the working directory; empty: the terminal's own files
+};
+
+// What the pane shows besides its text.
+struct PaneModes {
+    bool cursor_visible;
+    bool autowrap;
+    bool keypad_cursor;  // application cursor keys
+    bool keypad;         // application keypad
+    bool alternate_screen;
+    bool insert;
+    int scroll_top;     // 1-based
+    int scroll_bottom;  // 1-based
+    friend bool operator==(const PaneModes&, const PaneModes&) = default;
+};
+std::string describe(const PaneModes& modes);
+
+class SizedTerminal {
+public:
+    explicit SizedTerminal(const TerminalRun& run);
+    ~SizedTerminal();
+    SizedTerminal(const SizedTerminal&) = delete;
+    SizedTerminal& operator=(const SizedTerminal&) = delete;
+
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    const std::filesystem::path& files() const { return temporary_.path; }
+
+    // The program's process id once it has started; nullopt when it did
+    // not start in time.
+    std::optional<pid_t> program_pid(std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+    void send_keys(const std::vector<std::string>& keys);  // tmux key names
+    void type(const std::string& text);                    // characters as they are
+
+    Screen screen();
+    PaneModes modes();
+    struct Wait {
+        bool ok;
+        Screen screen;
+    };
+    // Polls the screen every 20 ms until `ready` holds or the limit passes.
+    Wait wait_for(const std::function<bool(const Screen&)>& ready,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+    // After the program ended: the status the shell saw (128 + n for a
+    // signal n) and the terminal settings before and after (empty when the
+    // terminal had gone).
+    struct Ending {
+        int status;
+        std::string settings_before;
+        std::string settings_after;
+    };
+    std::optional<Ending> wait_for_end(std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+    // The terminal goes away: the tmux server is killed, so the pane's
+    // terminal hangs up under the program.
+    void hang_up();
+
+    // The modes of a fresh pane of this server, before any program ran.
+    const PaneModes& fresh_modes() const { return fresh_modes_; }
+
+private:
+    RunResult tmux(std::vector<std::string> arguments);
+
+    TemporaryDirectory temporary_;
+    std::string socket_;
+    int columns_;
+    int rows_;
+    bool server_running_ = false;
+    PaneModes fresh_modes_{};
+};
+
+}  // namespace zolt::testing
