@@ -56,7 +56,8 @@ put cal_file_bytes "$(stat -c %s cal.txt)"
 echo "measuring: wall time ($runs runs each)..." >&2
 detached hyperfine --style none --warmup 10 --runs "$runs" --prepare 'rm -f YEAR.TXT cal.txt' \
   --export-json wall.json \
-  "'$zolt' < answers > /dev/null" "cal -y $year > cal.txt" >/dev/null 2>hyperfine.err
+  "'$zolt' < answers > /dev/null" "cal -y $year > cal.txt" >/dev/null 2>hyperfine.err ||
+  { cat hyperfine.err; exit 1; }
 read -r zolt_ms cal_ms < <(python3 -c '
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
@@ -65,8 +66,14 @@ put zolt_wall_ms "$zolt_ms"
 put cal_wall_ms "$cal_ms"
 
 echo "measuring: instructions (callgrind)..." >&2
-detached valgrind --tool=callgrind --callgrind-out-file=zolt.cg "$zolt" < answers > /dev/null 2> zolt.cg.log
-detached valgrind --tool=callgrind --callgrind-out-file=cal.cg cal -y "$year" > cal.txt 2> cal.cg.log
+callgrind() {  # NAME INPUT COMMAND...
+  local name=$1 input=$2; shift 2
+  rm -f YEAR.TXT
+  detached valgrind --tool=callgrind --callgrind-out-file="$name.cg" "$@" < "$input" > "$name.out" 2> "$name.cg.log" ||
+    { cat "$name.cg.log"; exit 1; }
+}
+callgrind zolt answers "$zolt"
+callgrind cal /dev/null cal -y "$year"
 total_ir() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
 put zolt_instructions "$(total_ir zolt.cg)"
 put cal_instructions "$(total_ir cal.cg)"
