@@ -183,7 +183,7 @@ def to_first_page(pty):
 
 
 def interactive_run(zolt, workdir):
-    """Idle CPU at the year prompt, echo latency, idle CPU at "More:", page bytes."""
+    """Idle CPU at the year prompt, echo latency, idle CPU at "More:"."""
     pty = Pty([zolt], workdir)
     figures = {}
     try:
@@ -194,19 +194,15 @@ def interactive_run(zolt, workdir):
         figures["echo_median_us"] = round(statistics.median(samples), 1)
         figures["echo_p99_us"] = round(percentile(samples, 99), 1)
         to_first_page(pty)
-        page_bytes = []
         for page in range(12):
             pty.mark()
             pty.send(b"\r" if page == 0 else PAGE_KEY)
             pty.wait_for(b"More:")
-            page_bytes.append(len(pty.seen))
             if page == 0:
                 figures["idle_more_cpu_ms"], figures["idle_more_wakeups"] = idle_cost(pty)
-        pty.mark()
         pty.send(PAGE_KEY)
     finally:
         figures["interactive_status"] = pty.finish()
-    figures["page_master_bytes"] = ",".join(map(str, page_bytes))
     return figures
 
 
