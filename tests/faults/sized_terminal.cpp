@@ -78,7 +78,7 @@ SizedTerminal::SizedTerminal(const TerminalRun& run) : columns_(run.columns), ro
     static std::atomic<int> servers{0};
     socket_ = "zolt-faults-" + std::to_string(getpid()) + "-" + std::to_string(servers++);
     const auto& files = temporary_.path;
-    write_file(files / "tmux.conf", "set -g status off\nset -g window-size manual\n");
+    write_file(files / "tmux.conf", "set -g status off\n");
 
     std::string command;
     for (const auto& argument : run.arguments) command += " " + quoted(argument);

@@ -1,0 +1,143 @@
+// Closed standard input (<&-) and closed standard output (>&-) behave as
+// the redirected cases do: a closed input is an input at its end, a closed
+// output takes the console's text and loses it. Whatever the program opens
+// later (the terminal, the output file) may take the lowest free descriptor
+// and so a closed standard one; none of that may change what goes where.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "faults/child_process.hpp"
+#include "faults/sized_terminal.hpp"
+#include "program/transcript.hpp"
+#include "support/expected_calendar.hpp"
+#include "support/program_runner.hpp"
+
+namespace zolt::testing {
+namespace {
+
+using namespace transcript;
+
+TEST(ClosedStreams, ClosedInputAtTheYearPromptIsInputPastEndOfFile) {
+    RunOptions options;
+    options.input = StandardInput::closed();
+    const RunResult result = run_zolt(options);
+    EXPECT_EQ(result.status, 255) << describe(result);
+    EXPECT_EQ(escaped(mask_addresses(result.output)), escaped(year_prompt + report("Input past end of file")));
+    EXPECT_EQ(result.error_output, "");
+}
+
+struct ClosedOutputRun {
+    TemporaryDirectory directory;
+    std::optional<ChildEnd> end;
+    std::string errors;
+};
+
+void run_with_output_closed(ClosedOutputRun& run, bool input_closed, std::optional<unsigned long> limit) {
+    ChildOptions options;
+    options.program = ZOLT_EXECUTABLE;
+    options.working_directory = run.directory.path;
+    options.close_output = true;
+    options.close_input = input_closed;
+    options.file_size_limit = limit;
+    ChildProcess zolt(options);
+    if (!input_closed) {
+        zolt.write_input("2024\rf\rname\r");
+        zolt.close_input();
+    }
+    run.end = zolt.wait_for_end();
+    run.errors = zolt.error_output();
+}
+
+// The output file may be opened as descriptor 1: the prompts held for
+// standard output must not land in it.
+TEST(ClosedStreams, ClosedOutputStillWritesTheYearToAFile) {
+    ClosedOutputRun run;
+    run_with_output_closed(run, false, std::nullopt);
+    ASSERT_TRUE(run.end) << "the program hangs";
+    EXPECT_EQ(run.end->status, 0) << describe(*run.end);
+    EXPECT_EQ(run.errors, "");
+    ASSERT_EQ(directory_names(run.directory.path), std::vector<std::string>{"NAME"});
+    EXPECT_TRUE(read_file(run.directory.path / "NAME") == year_bytes(2024)) << "the file is not the year";
+}
+
+// The report of a full disk goes to the closed output, never into the file.
+TEST(ClosedStreams, ClosedOutputAndAFullDiskLeaveOnlyCalendarBytesInTheFile) {
+    ClosedOutputRun run;
+    run_with_output_closed(run, false, 4096);
+    ASSERT_TRUE(run.end) << "the program hangs";
+    EXPECT_EQ(run.end->status, 255) << describe(*run.end);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(read_file(run.directory.path / "NAME") == year_bytes(2024).substr(0, 4096))
+        << "the file holds more than the calendar's first blocks";
+}
+
+TEST(ClosedStreams, BothClosedIsInputPastEndOfFile) {
+    ClosedOutputRun run;
+    run_with_output_closed(run, true, std::nullopt);
+    ASSERT_TRUE(run.end) << "the program hangs";
+    EXPECT_EQ(run.end->status, 255) << describe(*run.end);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(directory_names(run.directory.path).empty());
+}
+
+// At a terminal, with standard input closed: the terminal the program opens
+// for its display must not become its standard input. The input is at its
+// end, so the year prompt reports it on the terminal (standard output is
+// the console) and, standard input not being the console, awaits no key.
+TEST(ClosedStreams, ClosedInputAtATerminalIsInputPastEndOfFile) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    TerminalRun run;
+    run.program = ZOLT_EXECUTABLE;
+    run.redirections = "<&-";
+    SizedTerminal terminal(run);
+    const auto ending = terminal.wait_for_end(std::chrono::seconds(10));
+    const Screen screen = terminal.screen();
+    if (!ending) {
+        terminal.type("\r");  // let a program that waits for a key go
+        ADD_FAILURE() << "the program waits instead of ending at its input's end:\n" << screen.text();
+        return;
+    }
+    EXPECT_EQ(ending->status, 255);
+    EXPECT_EQ(screen.row(1), "Year(1899-2031)?");
+    EXPECT_EQ(mask_addresses(screen.row(2)), "Input past end of file in module ZOLT     at address XXXX:XXXX")
+        << screen.text();
+    EXPECT_EQ(ending->settings_before, ending->settings_after);
+    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+}
+
+// At a terminal, with standard output closed: the prompts go to the closed
+// output and are lost, the typed lines show on the display, the calendar on
+// "scrn:" shows on the display, and the keys come from the terminal.
+TEST(ClosedStreams, ClosedOutputAtATerminalShowsTheCalendarButNotThePrompts) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    TerminalRun run;
+    run.program = ZOLT_EXECUTABLE;
+    run.redirections = ">&-";
+    SizedTerminal terminal(run);
+    ASSERT_TRUE(terminal.program_pid());
+    terminal.type("2024");
+    auto typed = terminal.wait_for([](const Screen& s) { return s.text().find("2024") != std::string::npos; });
+    ASSERT_TRUE(typed.ok) << typed.screen.text();
+    EXPECT_EQ(typed.screen.text().find("Year(1899-2031)"), std::string::npos)
+        << "the year prompt went to the display, not to the closed output:\n" << typed.screen.text();
+    terminal.type("\r");
+    terminal.type("d\r");
+    for (int month = 1; month <= 12; ++month) {
+        const std::string title = title_line(2024, month);
+        auto page = terminal.wait_for([&](const Screen& s) { 
+            return s.row(2) == title && std::find(s.rows.begin(), s.rows.end(), "More:") != s.rows.end();
+        });
+        ASSERT_TRUE(page.ok) << "month " << month << ":\n" << page.screen.text();
+        terminal.type(" ");
+    }
+    const auto ending = terminal.wait_for_end();
+    ASSERT_TRUE(ending) << terminal.screen().text();
+    EXPECT_EQ(ending->status, 0);
+    EXPECT_EQ(ending->settings_before, ending->settings_after);
+    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+}
+
+}  // namespace
+}  // namespace zolt::testing
