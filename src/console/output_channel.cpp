@@ -1,5 +1,6 @@
 #include "console/output_channel.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/errors.hpp"
@@ -95,9 +96,21 @@ void write_block(Runtime& rt) {
 
 void file_bytes(Runtime& rt, std::string_view bytes) {
     OutputChannel& channel = rt.channel;
-    for (char byte : bytes) {
-        if (channel.character_device && byte == end_of_file_mark) continue;
-        channel.buffer[channel.fill++] = byte;
+    if (channel.character_device) {
+        for (char byte : bytes) {
+            if (byte == end_of_file_mark) continue;
+            channel.buffer[channel.fill++] = byte;
+            if (channel.fill == channel.buffer.size()) write_block(rt);
+        }
+        return;
+    }
+    // A disk file takes every byte: whole runs go into the block at once.
+    while (!bytes.empty()) {
+        const std::size_t room = channel.buffer.size() - channel.fill;
+        const std::size_t run = std::min(room, bytes.size());
+        std::copy_n(bytes.data(), run, channel.buffer.data() + channel.fill);
+        channel.fill += run;
+        bytes.remove_prefix(run);
         if (channel.fill == channel.buffer.size()) write_block(rt);
     }
 }

@@ -29,6 +29,14 @@ struct ShortDigits {
 
 ShortDigits shortened_digits(float magnitude) {
     if (magnitude == 0) return {"0", 0};
+    // A whole number below ten million has at most 7 digits: nothing to round,
+    // and the day numbers of every page take this way.
+    if (magnitude < 1e7f && magnitude == std::floor(magnitude)) {
+        std::string digits = std::to_string(static_cast<long>(magnitude));
+        const int first_power = static_cast<int>(digits.size()) - 1;
+        digits.erase(digits.find_last_not_of('0') + 1);
+        return {digits, first_power};
+    }
     // "d.ddddddddddddddde+XX": 16 significant digits of the exact value.
     char expansion[32];
     std::snprintf(expansion, sizeof expansion, "%.15e", static_cast<double>(magnitude));
