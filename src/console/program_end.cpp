@@ -26,9 +26,9 @@ void close_after_report(Runtime& rt) {
 void await_key_at_console(Runtime& rt) {
     if (!rt.flags.input_is_console || !rt.flags.output_is_console) return;
     write_direct(rt, "\r\nHit any key to return to system");
-    rt.host.display.flush();
     rt.host.process.pause_briefly();
     rt.host.keyboard.discard_typeahead();
+    // The question shows only now, so a key pressed once it is seen counts.
     wait_key(rt);
     rt.host.keyboard.discard_typeahead();
     write_direct(rt, "\r\n");

@@ -15,8 +15,7 @@ constexpr std::size_t piece = 64 * 1024;
 
 }  // namespace
 
-LinuxStreams::LinuxStreams(int input_fd, int output_fd)
-    : input_fd(input_fd), output_fd(output_fd), input(piece) {}
+LinuxStreams::LinuxStreams(int input_fd, int output_fd) : input_fd(input_fd), output_fd(output_fd) {}
 
 bool LinuxStreams::output_is_console() {
     if (!output_console) output_console = isatty(output_fd) == 1;
@@ -29,22 +28,21 @@ bool LinuxStreams::input_is_console() {
 }
 
 std::optional<std::uint8_t> LinuxStreams::read_byte() {
-    while (input_position == input_length && !input_ended) {
-        flush();  // a prompt is seen before its answer is awaited
-        const ssize_t n = ::read(input_fd, input.data(), input.size());
-        input_position = 0;
-        input_length = n > 0 ? static_cast<std::size_t>(n) : 0;
+    flush();  // a prompt is seen before its answer is awaited
+    while (!input_ended) {
+        unsigned char byte;
+        const ssize_t n = ::read(input_fd, &byte, 1);
+        if (n == 1) return byte;
         if (n == 0) {
             input_ended = true;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd ready{input_fd, POLLIN, 0};
             ::poll(&ready, 1, -1);
-        } else if (n < 0 && errno != EINTR) {
+        } else if (errno != EINTR) {
             input_ended = true;  // closed or unreadable: as its end
         }
     }
-    if (input_position == input_length) return std::nullopt;
-    return static_cast<std::uint8_t>(input[input_position++]);
+    return std::nullopt;
 }
 
 void LinuxStreams::write(std::string_view bytes) {

@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/host.hpp"
 
@@ -16,7 +15,9 @@ struct LinuxStreams final : StandardStreams {
 
     bool output_is_console() override;
     bool input_is_console() override;
-    // Reads in pieces; nullopt at the end of input and when it cannot be read.
+    // One byte per read(2), so input shared with whatever runs after the
+    // program is never taken beyond what the program uses; nullopt at the end
+    // of input and when it cannot be read.
     std::optional<std::uint8_t> read_byte() override;
     // A closed pipe or handle takes nothing more and is no failure.
     void write(std::string_view bytes) override;
@@ -27,9 +28,6 @@ struct LinuxStreams final : StandardStreams {
     int output_fd;
     std::optional<bool> output_console;
     std::optional<bool> input_console;
-    std::vector<char> input;  // the piece last read, of input_length bytes
-    std::size_t input_length = 0;
-    std::size_t input_position = 0;
     bool input_ended = false;
     std::string output;
     bool output_refused = false;
