@@ -151,23 +151,7 @@ bool ChildProcess::wait_until_waiting_for_input(std::chrono::milliseconds limit)
 }
 
 std::optional<ChildEnd> ChildProcess::wait_for_end(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!end_) {
-        int wait_status = 0;
-        const pid_t done = waitpid(pid_, &wait_status, WNOHANG);
-        if (done == pid_) {
-            ChildEnd end;
-            if (WIFEXITED(wait_status))
-                end.status = WEXITSTATUS(wait_status);
-            else if (WIFSIGNALED(wait_status))
-                end.signal = WTERMSIG(wait_status);
-            end_ = end;
-            break;
-        }
-        if (done < 0 && errno != EINTR) fail("waitpid");
-        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-        poll_pause();
-    }
+    if (!end_) end_ = await_child(pid_, limit);
     return end_;
 }
 
@@ -179,6 +163,25 @@ std::string ChildProcess::output() {
 std::string ChildProcess::error_output() {
     std::lock_guard lock(mutex_);
     return error_bytes_;
+}
+
+std::optional<ChildEnd> await_child(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int wait_status = 0;
+        const pid_t done = waitpid(pid, &wait_status, WNOHANG);
+        if (done == pid) {
+            ChildEnd end;
+            if (WIFEXITED(wait_status))
+                end.status = WEXITSTATUS(wait_status);
+            else if (WIFSIGNALED(wait_status))
+                end.signal = WTERMSIG(wait_status);
+            return end;
+        }
+        if (done < 0 && errno != EINTR) fail("waitpid");
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        poll_pause();
+    }
 }
 
 std::string describe(const ChildEnd& end) {

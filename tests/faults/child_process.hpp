@@ -69,6 +69,10 @@ private:
     std::thread collector_;
 };
 
+// Polls a child of this process until it ends; its end, or nullopt when it
+// has not ended within `limit`.
+std::optional<ChildEnd> await_child(pid_t pid, std::chrono::milliseconds limit);
+
 // "status 255", "signal 15", for failure messages.
 std::string describe(const ChildEnd& end);
 

@@ -83,17 +83,14 @@ SizedTerminal::SizedTerminal(const TerminalRun& run) : columns_(run.columns), ro
     std::string command;
     for (const auto& argument : run.arguments) command += " " + quoted(argument);
     // The inner shell writes its own process id and becomes the program.
-    const std::string start = std::string(run.hangup_ignored ? "trap '' HUP; " : "") + "echo $$ > \"$0\"; exec \"$@\"";
+    const std::string start = "echo $$ > \"$0\"; exec \"$@\"";
     write_file(files / "run.sh",
-               // Caught, not ignored: the shell outlives a hang-up to write
-               // the status, and the program starts with SIGHUP's default.
-               "trap : HUP\n"
                "stty -g > " + quoted(files / "before") + "\n"
                "sh -c " + quoted(start) + " " + quoted(files / "pid") + " " + quoted(run.program) + command + " " +
                    run.redirections + "\n"
                "echo $? > " + quoted(files / "status") + "\n"
-               // The pane stays open to be read while the terminal lasts; a
-               // terminal that went away leaves no shell behind.
+               // The pane stays open to be read while the terminal lasts; when
+               // the server goes first, no shell is left behind.
                "if stty -g > " + quoted(files / "after") + " 2>/dev/null; then\n"
                "  : > " + quoted(files / "ended") + "; exec sleep 100000\n"
                "fi\n"
@@ -105,14 +102,13 @@ SizedTerminal::SizedTerminal(const TerminalRun& run) : columns_(run.columns), ro
         tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(columns_), "-y",
               std::to_string(rows_), "-s", session, "-c", directory.string(), "exec sleep 100000"});
     if (started.status != 0) throw std::runtime_error("tmux new-session failed: " + describe(started));
-    server_running_ = true;
     fresh_modes_ = parse_modes(tmux({"display-message", "-p", "-t", session, modes_format}).output);
     RunResult window = tmux({"new-window", "-t", session, "-c", directory.string(), "sh " + quoted(files / "run.sh")});
     if (window.status != 0) throw std::runtime_error("tmux new-window failed: " + describe(window));
     tmux({"kill-window", "-t", session + ":0"});
 }
 
-SizedTerminal::~SizedTerminal() { hang_up(); }
+SizedTerminal::~SizedTerminal() { tmux({"kill-server"}); }
 
 RunResult SizedTerminal::tmux(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"-L", socket_});
@@ -190,12 +186,6 @@ std::optional<SizedTerminal::Ending> SizedTerminal::wait_for_end(std::chrono::mi
         return std::filesystem::exists(files / name) ? read_file(files / name) : std::string();
     };
     return Ending{std::stoi(read_file(files / "status")), optional_file("before"), optional_file("after")};
-}
-
-void SizedTerminal::hang_up() {
-    if (!server_running_) return;
-    tmux({"kill-server"});
-    server_running_ = false;
 }
 
 }  // namespace zolt::testing

@@ -2,9 +2,8 @@
 // A real terminal of any size for the fault tests: a tmux server of its own
 // (private socket, detached) whose one pane runs the program between two
 // `stty -g`. Beyond the whole-program tests' session it gives the program's
-// process id (to send it signals), the pane's modes (cursor, autowrap,
-// keypad, scroll region), and the terminal's going away (the server killed,
-// so the program's terminal hangs up).
+// process id (to send it signals) and the pane's modes (cursor, autowrap,
+// keypad, scroll region).
 
 #include <chrono>
 #include <filesystem>
@@ -26,7 +25,6 @@ struct TerminalRun {
     std::filesystem::path program;
     std::vector<std::string> arguments;
     std::string redirections;  // shell text after the command: "<&-", "> out"
-    bool hangup_ignored = false;  // the program starts with SIGHUP ignored, as under nohup
     std::filesystem::path directory;  // the working directory; empty: the terminal's own files
 };
 
@@ -82,10 +80,6 @@ public:
     };
     std::optional<Ending> wait_for_end(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-    // The terminal goes away: the tmux server is killed, so the pane's
-    // terminal hangs up under the program.
-    void hang_up();
-
     // The modes of a fresh pane of this server, before any program ran.
     const PaneModes& fresh_modes() const { return fresh_modes_; }
 
@@ -96,7 +90,6 @@ private:
     std::string socket_;
     int columns_;
     int rows_;
-    bool server_running_ = false;
     PaneModes fresh_modes_{};
 };
 

@@ -1,0 +1,217 @@
+// The terminal going away: SIGHUP and SIGTERM while a line is typed at the
+// year prompt, while the display waits at "More:", and while a page is
+// being printed (the printer's line stopped, so the program is blocked in
+// the middle of the page); and the terminal itself hanging up.
+//
+// The exit status: the program restores the terminal (its modes, the
+// scroll region, autowrap and the cursor) and then dies by the same signal,
+// so a shell sees 128 + the signal's number (129 for SIGHUP, 143 for
+// SIGTERM), as for any program killed by it. It ends promptly, with no key
+// awaited and no report written.
+//
+// A file channel holds up to a block of bytes, but a run to a file never
+// waits once the file is open (the dialogue's questions all come before
+// it), so no signal can be sent while such a block is held and the program
+// waits; a printer is sent every byte as it comes, so its channel holds
+// nothing. What is tested here is that nothing already written is lost or
+// changed: the printer has received exactly the start of the year.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "faults/child_process.hpp"
+#include "faults/printer_line.hpp"
+#include "faults/sized_terminal.hpp"
+#include "faults/terminal_session.hpp"
+#include "program/transcript.hpp"
+#include "support/expected_calendar.hpp"
+#include "support/program_runner.hpp"
+
+namespace zolt::testing {
+namespace {
+
+using namespace transcript;
+
+constexpr auto promptly = std::chrono::seconds(5);
+
+enum class Moment { LineInput, MorePause, PrintingAPage };
+
+struct SignalCase {
+    int signal;
+    Moment moment;
+};
+
+std::string name_of(const SignalCase& c) {
+    const std::string signal = c.signal == SIGHUP ? "Sighup" : "Sigterm";
+    switch (c.moment) {
+    case Moment::LineInput: return signal + "DuringLineInput";
+    case Moment::MorePause: return signal + "AtTheMorePause";
+    case Moment::PrintingAPage: return signal + "WhilePrintingAPage";
+    }
+    return signal;
+}
+
+bool has_row(const Screen& screen, const std::string& text) {
+    for (const auto& row : screen.rows)
+        if (row == text) return true;
+    return false;
+}
+
+// Types the dialogue up to `moment` and waits until the program is there.
+void bring_to(SizedTerminal& terminal, Moment moment, PrinterLine& printer) {
+    switch (moment) {
+    case Moment::LineInput: {
+        terminal.type("19");
+        auto typed = terminal.wait_for([](const Screen& s) { return s.row(1) == "Year(1899-2031)? 19"; });
+        ASSERT_TRUE(typed.ok) << typed.screen.text();
+        return;
+    }
+    case Moment::MorePause: {
+        terminal.type("2024\r");
+        terminal.type("d\r");
+        auto paused = terminal.wait_for(
+            [](const Screen& s) { return s.row(2) == title_line(2024, 1) && has_row(s, "More:"); });
+        ASSERT_TRUE(paused.ok) << paused.screen.text();
+        return;
+    }
+    case Moment::PrintingAPage:
+        terminal.type("2024\r");
+        terminal.type("p\r");
+        terminal.type("1\r");
+        ASSERT_TRUE(printer.read_until(1000)) << "the printer received " << printer.received().size() << " bytes";
+        printer.stop_output();  // the program's next byte blocks
+        return;
+    }
+}
+
+class SignalAtATerminal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalAtATerminal, EndsPromptlyByTheSignalWithTheTerminalRestored) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    const SignalCase& c = GetParam();
+    PrinterLine printer;
+    TerminalRun run;
+    if (c.moment == Moment::PrintingAPage) {
+        run.program = ZOLT_PRINTER_EXECUTABLE;
+        run.arguments = {printer.device_path()};
+    } else {
+        run.program = ZOLT_EXECUTABLE;
+    }
+    SizedTerminal terminal(run);
+    const auto pid = terminal.program_pid();
+    ASSERT_TRUE(pid);
+    auto asked = terminal.wait_for([](const Screen& s) { return s.row(1) == "Year(1899-2031)?"; });
+    ASSERT_TRUE(asked.ok) << asked.screen.text();
+    bring_to(terminal, c.moment, printer);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    ASSERT_EQ(kill(*pid, c.signal), 0);
+    const auto ending = terminal.wait_for_end(promptly);
+    ASSERT_TRUE(ending) << "the program did not end within 5 seconds:\n" << terminal.screen().text();
+    EXPECT_EQ(ending->status, 128 + c.signal);
+    EXPECT_EQ(ending->settings_before, ending->settings_after);
+    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+    // The shell may add the signal's name behind the line.
+    if (c.moment == Moment::LineInput) {
+        EXPECT_EQ(terminal.screen().row(1).rfind("Year(1899-2031)? 19", 0), 0u) << terminal.screen().text();
+    }
+    if (c.moment == Moment::PrintingAPage) {
+        printer.drain(std::chrono::milliseconds(100));
+        const std::string year = year_bytes(2024);
+        EXPECT_LT(printer.received().size(), year.size());
+        EXPECT_TRUE(year.compare(0, printer.received().size(), printer.received()) == 0)
+            << "the printer received other bytes than the year's start";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SignalAtATerminal,
+                         ::testing::Values(SignalCase{SIGHUP, Moment::LineInput}, SignalCase{SIGTERM, Moment::LineInput},
+                                           SignalCase{SIGHUP, Moment::MorePause}, SignalCase{SIGTERM, Moment::MorePause},
+                                           SignalCase{SIGHUP, Moment::PrintingAPage},
+                                           SignalCase{SIGTERM, Moment::PrintingAPage}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return name_of(info.param); });
+
+// Without a terminal (as in CI): redirected input that has not ended, so
+// the program waits for its next byte at the year prompt or at "More:".
+class SignalWithoutATerminal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalWithoutATerminal, EndsPromptlyByTheSignal) {
+    const SignalCase& c = GetParam();
+    ChildOptions options;
+    options.program = ZOLT_EXECUTABLE;
+    ChildProcess zolt(options);
+    std::string shown;
+    if (c.moment == Moment::LineInput) {
+        zolt.write_input("19");
+        shown = year_prompt;
+    } else {
+        zolt.write_input("2024\rd\r");
+        shown = year_prompt + line("2024") + destination_prompt + line("d");
+    }
+    ASSERT_TRUE(zolt.wait_until_waiting_for_input());
+    ASSERT_EQ(kill(zolt.pid(), c.signal), 0);
+    const auto end = zolt.wait_for_end(promptly);
+    ASSERT_TRUE(end) << "the program did not end within 5 seconds";
+    EXPECT_EQ(end->signal, c.signal) << describe(*end);
+    EXPECT_EQ(escaped(zolt.output()), escaped(shown));
+    EXPECT_EQ(zolt.error_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SignalWithoutATerminal,
+                         ::testing::Values(SignalCase{SIGHUP, Moment::LineInput}, SignalCase{SIGTERM, Moment::LineInput},
+                                           SignalCase{SIGHUP, Moment::MorePause},
+                                           SignalCase{SIGTERM, Moment::MorePause}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return name_of(info.param); });
+
+// The terminal itself goes away: the program is the session leader of a
+// terminal whose far end closes, as when a terminal window running it is
+// closed. The kernel sends it SIGHUP, which ends it as above: killed by
+// SIGHUP. Started with SIGHUP ignored (as under nohup) it reads the hung-up
+// terminal's end as Ctrl-Break: at the prompt it writes "*Break*" and ends
+// with status 0; at "More:" the same key continues, each later pause too,
+// and the year runs out to the gone terminal, status 0. Either way it never
+// hangs or spins.
+struct HangUpCase {
+    Moment moment;
+    bool hangup_ignored;
+    ChildEnd end;
+};
+
+class TerminalHangsUp : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(TerminalHangsUp, EndsTheProgramPromptly) {
+    const HangUpCase& c = GetParam();
+    TerminalSession session(ZOLT_EXECUTABLE, c.hangup_ignored);
+    ASSERT_TRUE(session.wait_for_text("Year(1899-2031)? "));
+    if (c.moment == Moment::LineInput) {
+        session.type("19");
+        ASSERT_TRUE(session.wait_for_text("19"));
+    } else {
+        session.type("2024\r");
+        ASSERT_TRUE(session.wait_for_text("(d)isplay, (p)rinter, (f)ile? "));
+        session.type("d\r");
+        ASSERT_TRUE(session.wait_for_text("More:"));
+    }
+    session.hang_up();
+    const auto end = session.wait_for_end(promptly);
+    ASSERT_TRUE(end) << "the program did not end within 5 seconds of the hang-up (state "
+                     << process_state(session.pid()) << ")";
+    EXPECT_EQ(describe(*end), describe(c.end));
+    EXPECT_EQ(session.error_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, TerminalHangsUp,
+                         ::testing::Values(HangUpCase{Moment::LineInput, false, {std::nullopt, SIGHUP}},
+                                           HangUpCase{Moment::MorePause, false, {std::nullopt, SIGHUP}},
+                                           HangUpCase{Moment::LineInput, true, {0, 0}},
+                                           HangUpCase{Moment::MorePause, true, {0, 0}}),
+                         [](const ::testing::TestParamInfo<HangUpCase>& info) {
+                             return std::string(info.param.moment == Moment::LineInput ? "DuringLineInput"
+                                                                                       : "AtTheMorePause") +
+                                    (info.param.hangup_ignored ? "WithSighupIgnored" : "");
+                         });
+
+}  // namespace
+}  // namespace zolt::testing
