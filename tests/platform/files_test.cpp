@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -268,6 +269,37 @@ TEST(LinuxFileSystem, ACharacterDeviceIsNoDiskFile) {
     EXPECT_TRUE(file.character_device);
     EXPECT_EQ(files.write(file.handle, "calendar").written, 8u);
     EXPECT_EQ(files.close(file.handle), error::none);
+}
+
+TEST(LinuxFileSystem, ATerminalNamedAsTheFileGetsItsModeBackWhenClosed) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    termios before;
+    const int watcher = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_EQ(tcgetattr(watcher, &before), 0);
+
+    std::string full_name = "C:" + slave;
+    for (char& c : full_name)
+        if (c == '/') c = '\\';
+    LinuxFileSystem files;
+    const OpenedFile opened = files.open_output(full_name);
+    ASSERT_EQ(opened.error, error::none);
+    EXPECT_TRUE(opened.character_device);
+    termios during;
+    ASSERT_EQ(tcgetattr(watcher, &during), 0);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u) << "raw while written";
+    EXPECT_EQ(files.close(opened.handle), error::none);
+
+    termios after;
+    ASSERT_EQ(tcgetattr(watcher, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    close(watcher);
+    close(master);
 }
 
 TEST(LinuxFileSystem, OpeningFailuresGiveTheirMessages) {

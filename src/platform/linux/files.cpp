@@ -129,14 +129,6 @@ Target target_of(int fd) {
     return Target::Neither;
 }
 
-// A terminal passes every byte unchanged in raw mode.
-void make_raw(int fd) {
-    termios mode;
-    if (tcgetattr(fd, &mode) != 0) return;
-    cfmakeraw(&mode);
-    tcsetattr(fd, TCSANOW, &mode);
-}
-
 constexpr int open_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
 
 OpenedFile failed(ErrorCode code) { return {-1, false, false, code}; }
@@ -155,7 +147,9 @@ std::string host_path(std::string_view full_name) {
         }
         std::size_t end = 0;
         while (end < full_name.size() && !is_separator(full_name[end])) ++end;
-        path += "/" + find_entry(path, full_name.substr(0, end));
+        const std::string entry = find_entry(path, full_name.substr(0, end));
+        path += '/';
+        path += entry;
         full_name.remove_prefix(end);
     }
     return path.empty() || directory ? path + "/" : path;
@@ -209,7 +203,7 @@ OpenedFile LinuxFileSystem::open_output(std::string_view full_name) {
     case Target::DiskFile:
         return {fd, existed, false, error::none};
     case Target::Stream:
-        make_raw(fd);
+        raw_devices.make_raw(fd);
         return {fd, existed, true, error::none};
     case Target::Neither:
         break;
@@ -238,6 +232,7 @@ WriteResult LinuxFileSystem::write(int handle, std::string_view bytes) {
 }
 
 ErrorCode LinuxFileSystem::close(int handle) {
+    raw_devices.restore(handle);
     // Linux releases the handle even when close reports a failure, so it is
     // never retried.
     return ::close(handle) == 0 ? error::none : file_error(FileStep::Close, errno);

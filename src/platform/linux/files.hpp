@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/host.hpp"
+#include "platform/linux/raw_devices.hpp"
 
 namespace zolt::platform {
 
@@ -17,6 +18,8 @@ struct LinuxFileSystem final : FileSystem {
     ErrorCode truncate(int handle) override;
     WriteResult write(int handle, std::string_view bytes) override;
     ErrorCode close(int handle) override;
+
+    RawDevices raw_devices;
 };
 
 // The host path of a full PC name: the drive dropped, "\" and "/" read as

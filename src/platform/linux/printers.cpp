@@ -26,15 +26,6 @@ int open_device(const std::vector<std::string>& paths) {
     return -1;
 }
 
-// A terminal standing in for a printer passes every byte unchanged in raw
-// mode; a printer device is raw already.
-void make_raw(int fd) {
-    termios mode;
-    if (tcgetattr(fd, &mode) != 0) return;
-    cfmakeraw(&mode);
-    tcsetattr(fd, TCSANOW, &mode);
-}
-
 }  // namespace
 
 PrinterDevices default_printer_devices() {
@@ -50,7 +41,7 @@ OpenedFile LinuxPrinterPorts::open(int port) {
     if (port < 1 || port > static_cast<int>(devices.paths.size())) return {-1, false, false, error::device_unavailable};
     const int fd = open_device(devices.paths[port - 1]);
     if (fd < 0) return {-1, false, false, error::device_unavailable};
-    make_raw(fd);
+    raw_devices.make_raw(fd);
     return {fd, false, true, error::none};
 }
 
@@ -65,6 +56,9 @@ ErrorCode LinuxPrinterPorts::write_byte(int handle, std::uint8_t byte) {
     }
 }
 
-void LinuxPrinterPorts::close(int handle) { ::close(handle); }
+void LinuxPrinterPorts::close(int handle) {
+    raw_devices.restore(handle);
+    ::close(handle);
+}
 
 }  // namespace zolt::platform

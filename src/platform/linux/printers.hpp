@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host.hpp"
+#include "platform/linux/raw_devices.hpp"
 
 namespace zolt::platform {
 
@@ -25,6 +26,7 @@ struct LinuxPrinterPorts final : PrinterPorts {
     void close(int handle) override;
 
     PrinterDevices devices;
+    RawDevices raw_devices;
 };
 
 }  // namespace zolt::platform
