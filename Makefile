@@ -6,18 +6,21 @@ TEST_BUILD := build-test
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 # command -> Debian package that provides it
-TOOLS    := cmake:cmake g++:g++ tmux:tmux
-HEADERS  := /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev
+TOOLS    := cmake:cmake g++:g++ tmux:tmux clang++:clang
+# file (a shell pattern) -> Debian package that provides it
+FILES    := /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev \
+            /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a:libclang-rt-14-dev
+FUZZ_SECONDS ?= 20
 
-.PHONY: run test deps clean
+.PHONY: run test fuzz deps clean
 
 deps:
 	@missing=""; \
 	for pair in $(TOOLS); do \
 	  command -v $${pair%%:*} >/dev/null 2>&1 || missing="$$missing $${pair##*:}"; \
 	done; \
-	for pair in $(HEADERS); do \
-	  [ -f $${pair%%:*} ] || missing="$$missing $${pair##*:}"; \
+	for pair in $(FILES); do \
+	  ls $${pair%%:*} >/dev/null 2>&1 || missing="$$missing $${pair##*:}"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
@@ -39,6 +42,11 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	fuzz/run.sh $(FUZZ_SECONDS)
+
+# The fuzz targets alone, for longer: make fuzz FUZZ_SECONDS=600
+fuzz: deps
+	fuzz/run.sh $(FUZZ_SECONDS)
 
 # Not part of `make test`: measures the optimised program (bench/run.sh).
 .PHONY: bench

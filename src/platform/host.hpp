@@ -16,6 +16,7 @@ namespace zolt::platform {
 struct Position {
     int row;     // 1-based
     int column;  // 1-based
+    friend bool operator==(const Position&, const Position&) = default;
 };
 
 enum class CursorShape { Underline, Block };
