@@ -1,0 +1,153 @@
+// Random bytes on redirected standard input: a few hundred runs of the real
+// program with fixed seeds, each in a fresh working directory (a file name
+// it is given lands there) and with no printer port, so a printer answer
+// ends with "Device unavailable". Every run must end with status 0 (the
+// normal end, or "*Break*" after Ctrl-C) or with status 255 and a report
+// line of the message catalogue; never a signal, a sanitizer report or a
+// hang.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "support/program_runner.hpp"
+
+namespace zolt::testing {
+namespace {
+
+constexpr unsigned runs = 400;
+
+// Every message the program can report.
+const std::set<std::string> catalogue{
+    "Syntax error",        "Out of DATA",         "Illegal function call", "Overflow",
+    "Division by zero",    "Type mismatch",       "Out of string space",   "Device timeout",
+    "Device fault",        "Out of paper",        "Bad file name or number", "File not found",
+    "File already open",   "Device I/O error",    "Disk full",             "Input past end of file",
+    "Bad file name",       "Too many files",      "Device unavailable",    "Permission denied",
+    "Disk not ready",      "Disk-media error",    "Path/File access error", "Path not found",
+    "Unprintable error"};
+
+// Lines biased toward what the dialogue takes, so that runs go on into the
+// destination dialogue, the file and printer questions and the pages:
+// years, answer letters, printer numbers and file names, mixed with noise
+// of digits, the answer letters, commas and quotes, the marks of numbers
+// and file names, control bytes (the editing keys, now and then Ctrl-C) and
+// bytes above 127. No "\" or "/": a name stays inside the working directory.
+std::string random_input(unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&random](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    auto one_of = [&pick](const auto& choices) {
+        return choices[static_cast<std::size_t>(pick(static_cast<int>(choices.size())))];
+    };
+    // The answers of each question in turn, and of any question.
+    const std::vector<std::vector<std::string>> stages{
+        {"d", "p", "f", "D", "P", "F", "x", "display"},
+        {"1", "2", "3", "4", "0", "a", "cal.txt", "a.b", "x*", "\"q,r\"", "c:x", "d:x", "con", "nul", ""},
+        {"y", "n", "Y", "N", "x"}};
+    const std::vector<std::string> answers{"2024", "1899", "2031", "1898", "2032", "d", "p", "f", "1", "y", "n", ""};
+    const std::string letters = "dpfynDPFYN";
+    const std::string marks = "abcehoxzABEHOXZ.&+-!#%@:*? ";
+    using namespace std::string_literals;
+    const std::string editing = "\x08\x1b\x15\x0b\x0e\x02\x06\x05\x12\x1d\x1c\x09\x07\x0c\x0a\x1a\x00\x7f"s;
+    auto noise = [&] {
+        const int kind = pick(100);
+        if (kind < 30) return static_cast<char>('0' + pick(10));
+        if (kind < 45) return one_of(letters);
+        if (kind < 52) return ',';
+        if (kind < 58) return '"';
+        if (kind < 75) return one_of(marks);
+        if (kind < 88) return one_of(editing);
+        if (kind < 89) return '\x03';  // Ctrl-C: the break
+        return static_cast<char>(128 + pick(128));
+    };
+    std::string bytes;
+    // Half the runs begin with a year the prompt takes; the next lines are
+    // more often than not answers to the questions that follow.
+    if (pick(2) == 0) bytes += std::to_string(1899 + pick(133)) + "\r";
+    const int lines = pick(9);
+    for (int line = 0; line < lines; ++line) {
+        const std::size_t stage = static_cast<std::size_t>(line);
+        if (stage < stages.size() && pick(10) < 6) {
+            bytes += one_of(stages[stage]);
+        } else if (pick(2) == 0) {
+            bytes += one_of(answers);
+        } else {
+            const int length = pick(13);
+            for (int i = 0; i < length; ++i) bytes += noise();
+        }
+        // Mostly a line end; a line feed does nothing in the line, so the
+        // next answer runs on.
+        const int end = pick(10);
+        if (end < 8) bytes += '\r';
+        if (end == 8) bytes += '\n';
+    }
+    return bytes;
+}
+
+struct Outcome {
+    std::string ending;  // "status 0, normal end", "status 255, Disk full", ...
+    bool sound;
+    std::string detail;  // the run, for a failure message
+};
+
+Outcome classify(const RunResult& result) {
+    static const std::regex report("\r\n([^\r\n]*) in module ZOLT     at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
+    if (result.timed_out) return {"hang", false, describe(result)};
+    if (!result.status) return {"signal " + std::to_string(result.signal), false, describe(result)};
+    if (!result.error_output.empty()) return {"standard error output", false, describe(result)};
+    if (*result.status == 0) {
+        const std::string_view output = result.output;
+        const bool broke = output.size() >= 7 && output.substr(output.size() - 7) == "*Break*";
+        return {broke ? "status 0, *Break*" : "status 0, normal end", true, {}};
+    }
+    std::smatch match;
+    if (*result.status == 255 && std::regex_search(result.output, match, report) && catalogue.count(match[1]) != 0)
+        return {"status 255, " + match[1].str(), true, {}};
+    return {"status " + std::to_string(*result.status) + " without a report", false, describe(result)};
+}
+
+TEST(RandomInput, EveryRunEndsWithStatusZeroOrAReport) {
+    std::vector<Outcome> outcomes(runs);
+    std::atomic<unsigned> next{0};
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers; ++i)
+        threads.emplace_back([&] {
+            for (unsigned at = next++; at < runs; at = next++) {
+                TemporaryDirectory directory;
+                RunOptions options;
+                options.arguments = {"", "", ""};  // no printer ports
+                options.input = StandardInput::of(random_input(at + 1));
+                options.working_directory = directory.path;
+                options.time_limit = std::chrono::seconds(30);
+                outcomes[at] = classify(run_program(ZOLT_PRINTER_EXECUTABLE, options));
+            }
+        });
+    for (auto& thread : threads) thread.join();
+
+    std::map<std::string, int> endings;
+    for (unsigned at = 0; at < runs; ++at) {
+        const Outcome& outcome = outcomes[at];
+        ++endings[outcome.ending];
+        if (!outcome.sound)
+            ADD_FAILURE() << "seed " << at + 1 << " (input \"" << escaped(random_input(at + 1)) << "\"): "
+                          << outcome.ending << "\n" << outcome.detail;
+    }
+    std::cout << "faults: random input runs " << runs << " (seeds 1 to " << runs << "):";
+    const char* separator = " ";
+    for (const auto& [ending, count] : endings) {
+        std::cout << separator << ending << " " << count;
+        separator = "; ";
+    }
+    std::cout << std::endl;
+}
+
+}  // namespace
+}  // namespace zolt::testing
