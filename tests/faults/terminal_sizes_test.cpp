@@ -1,0 +1,170 @@
+// Small and odd terminals: 40 x 12, 80 x 25 and 132 x 50 under tmux. The
+// program takes the terminal's size as the display's: the text window is
+// every row but the last, a character beyond the last column starts a new
+// row, a line end on the window's bottom row scrolls the window, and the
+// channel's fit rule breaks before a cell that would pass the width. Each
+// month's page at its "More:" pause must look exactly as these rules give
+// it, the last row never written; the year ends with status 0, an empty
+// display and the terminal as it was.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "faults/sized_terminal.hpp"
+#include "support/expected_calendar.hpp"
+
+namespace zolt::testing {
+namespace {
+
+// The screen rules, from a cleared display, for the writes of one page.
+struct ScreenModel {
+    int columns;
+    int rows;
+    std::vector<std::string> cells;
+    int row = 1;
+    int column = 1;
+
+    ScreenModel(int columns, int rows)
+        : columns(columns), rows(rows), cells(static_cast<std::size_t>(rows), std::string(columns, ' ')) {}
+
+    void new_line() {
+        column = 1;
+        if (row < rows - 1) {
+            ++row;
+            return;
+        }
+        // The window's bottom row, or the last row below it: the window
+        // scrolls and the cursor is on its bottom row.
+        cells.erase(cells.begin());
+        cells.insert(cells.begin() + (rows - 2), std::string(columns, ' '));
+        row = rows - 1;
+    }
+    void put(char c) {
+        if (c == '\r') return new_line();
+        if (column > columns) new_line();
+        cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = c;
+        ++column;
+    }
+    // The channel's fit rule, then the text.
+    void write_text(const std::string& text) {
+        const int at = column - 1;
+        if (at != 0 && at + static_cast<int>(text.size()) > columns) new_line();
+        for (char c : text) put(c);
+    }
+    void write_line(const std::string& text) {
+        write_text(text);
+        put('\r');
+    }
+};
+
+bool is_cell_line(const std::string& line) { return line.size() == 71 && line.front() == ':'; }
+
+// The display at the pause after `month`: the page written as the program
+// writes it (the cells of a cell line one by one, "More:" without a line
+// end), from the top of a cleared display.
+ScreenModel page_at_pause(int columns, int rows, int year, int month) {
+    ScreenModel model(columns, rows);
+    for (const std::string& line : page_lines(year, month, Medium::Display)) {
+        if (line == "More:") {
+            model.write_text(line);
+        } else if (is_cell_line(line)) {
+            for (std::size_t cell = 0; cell < 7; ++cell) model.write_text(line.substr(cell * 10, 10));
+            model.write_line(":");
+        } else {
+            model.write_line(line);
+        }
+    }
+    return model;
+}
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// Today's cell carries "(*)" on the display; it is blanked on both sides,
+// so that the comparison holds on any day.
+std::string without_marker(std::string row) {
+    for (std::size_t at; (at = row.find("(*)")) != std::string::npos;) row.replace(at, 3, "   ");
+    return trimmed(row);
+}
+
+std::vector<std::string> expected_rows(const ScreenModel& model) {
+    std::vector<std::string> rows;
+    for (const auto& row : model.cells) rows.push_back(trimmed(row));
+    return rows;
+}
+
+int markers(const Screen& screen) {
+    int count = 0;
+    for (const auto& row : screen.rows)
+        for (std::size_t at = row.find("(*)"); at != std::string::npos; at = row.find("(*)", at + 1)) ++count;
+    return count;
+}
+
+bool shows(const Screen& screen, const ScreenModel& model) {
+    if (screen.cursor_row != model.row || screen.cursor_column != model.column) return false;
+    const auto rows = expected_rows(model);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (without_marker(screen.rows[i]) != rows[i]) return false;
+    return true;
+}
+
+std::string model_text(const ScreenModel& model) {
+    Screen screen{expected_rows(model), model.row, model.column};
+    return screen.text();
+}
+
+struct Size {
+    int columns;
+    int rows;
+};
+
+class OddTerminal : public ::testing::TestWithParam<Size> {};
+
+TEST_P(OddTerminal, PagesFollowTheWindowRulesAndTheTerminalIsRestored) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    const Size size = GetParam();
+    TerminalRun run;
+    run.columns = size.columns;
+    run.rows = size.rows;
+    run.program = ZOLT_EXECUTABLE;
+    SizedTerminal terminal(run);
+    auto asked = terminal.wait_for([](const Screen& s) { return s.row(1) == "Year(1899-2031)?"; });
+    ASSERT_TRUE(asked.ok) << asked.screen.text();
+    terminal.type("2024\r");
+    auto destination =
+        terminal.wait_for([](const Screen& s) { return s.row(2) == "(d)isplay, (p)rinter, (f)ile?"; });
+    ASSERT_TRUE(destination.ok) << destination.screen.text();
+    terminal.type("d\r");
+
+    for (int month = 1; month <= 12; ++month) {
+        const ScreenModel expected = page_at_pause(size.columns, size.rows, 2024, month);
+        auto paused = terminal.wait_for([&](const Screen& s) { return shows(s, expected); });
+        ASSERT_TRUE(paused.ok) << "month " << month << " shows\n"
+                               << paused.screen.text() << "instead of\n" << model_text(expected);
+        EXPECT_EQ(paused.screen.row(size.rows), "") << "the last row was written";
+        EXPECT_LE(markers(paused.screen), 1);
+        terminal.type(month % 2 == 0 ? " " : "x");
+    }
+    const auto ending = terminal.wait_for_end();
+    ASSERT_TRUE(ending) << terminal.screen().text();
+    EXPECT_EQ(ending->status, 0);
+    EXPECT_EQ(ending->settings_before, ending->settings_after);
+    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+    const Screen last = terminal.screen();
+    EXPECT_EQ(last.rows, std::vector<std::string>(static_cast<std::size_t>(size.rows))) << last.text();
+    EXPECT_EQ(last.cursor_row, 1);
+    EXPECT_EQ(last.cursor_column, 1);
+    std::cout << "faults: " << size.columns << " x " << size.rows << " terminal: 12 pages as the window rules give"
+              << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OddTerminal, ::testing::Values(Size{40, 12}, Size{80, 25}, Size{132, 50}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
+
+}  // namespace
+}  // namespace zolt::testing
