@@ -297,6 +297,65 @@ TEST_F(Dialogue, FullDiskKeepsThePagesWritten) {
     EXPECT_TRUE(written == year_bytes(2024).substr(0, written.size())) << "what was written is the calendar's start";
 }
 
+TEST_F(Dialogue, DirectoryAsTheFileNameGivesPathFileAccessError) {
+    fs::create_directory(path("sub"));
+    RunResult result = run("2024\rf\rsub\r");
+    EXPECT_EQ(result.status, 255) << describe(result);
+    EXPECT_EQ(escaped(result.output), escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("sub") +
+                                              report("Path/File access error")));
+    EXPECT_TRUE(fs::is_directory(path("sub")));
+}
+
+TEST_F(Dialogue, UnwritableDirectoryGivesPathFileAccessError) {
+    RunOptions options;
+    if (geteuid() == 0) options.user = 65534;  // root may write anywhere
+    fs::create_directory(path("locked"));
+    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(directory_.path, fs::perms::all);
+    options.working_directory = path("locked");
+    RunResult result = run("2024\rf\rcal.txt\r", options);
+    if (result.status == 126 || result.status == 127)
+        GTEST_SKIP() << "cannot run the program as an unprivileged user here: " << describe(result);
+    EXPECT_EQ(result.status, 255) << describe(result);
+    EXPECT_EQ(escaped(result.output), escaped(year_2024 + destination_prompt + line("f") + file_prompt +
+                                              line("cal.txt") + report("Path/File access error")));
+    EXPECT_TRUE(directory_names(path("locked")).empty());
+}
+
+// A name that turns out to be a character device is written to, not
+// replaced: no overwrite question, status 0.
+TEST_F(Dialogue, DeviceNamedAsTheFileIsWrittenTo) {
+    RunResult result = run("2024\rf\r\\dev\\null\r");
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_EQ(escaped(result.output),
+              escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("\\dev\\null")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// Console writes never fail: with nobody reading standard output the
+// calendar is still written and the program ends normally.
+TEST_F(Dialogue, UnreadStandardOutputDoesNotStopTheProgram) {
+    RunOptions options;
+    options.output_closed = true;
+    RunResult result = run("2024\rf\rcal.txt\r", options);
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_TRUE(holds_calendar(path("CAL.TXT"), 2024));
+}
+
+// Redirected input is taken a byte at a time, so what follows the last
+// answer is left for the next program reading the same input.
+TEST_F(Dialogue, InputAfterTheLastAnswerIsLeftUnread) {
+    RunOptions options;
+    options.arguments = {"-c", "\"$0\" && cat", ZOLT_EXECUTABLE};
+    options.input = StandardInput::of("2024\rf\rcal.txt\rleft for cat");
+    options.working_directory = directory_.path;
+    RunResult result = run_program("/bin/sh", options);
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_EQ(escaped(result.output),
+              escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("cal.txt") + "left for cat"));
+}
+
 // ---- Printers, as far as the real program can go without a port
 
 class PrinterNumbers : public Dialogue, public ::testing::WithParamInterface<std::string> {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "program/transcript.hpp"
@@ -36,7 +38,7 @@ class PrinterPort : public ::testing::TestWithParam<int> {};
 TEST_P(PrinterPort, ReceivesTheWholeYearAsAFileDoes) {
     const int port = GetParam();
     TemporaryDirectory directory;
-    PtyPrinter printer;
+    PtyPrinter printer(PtyPrinter::Mode::AsOpened);
     std::vector<std::string> ports(3);
     ports[static_cast<std::size_t>(port - 1)] = printer.device_path();
     RunResult result = run_with_printers(ports, "2024\rp\r" + std::to_string(port) + "\r", directory.path);
@@ -54,6 +56,7 @@ TEST_P(PrinterPort, ReceivesTheWholeYearAsAFileDoes) {
     EXPECT_EQ(printed.find("\n\n"), std::string::npos);
     EXPECT_TRUE(printed == expected) << "printed " << printed.size() << " bytes, expected " << expected.size()
                                      << "; starts \"" << escaped(printed.substr(0, 200)) << "\"";
+    EXPECT_TRUE(printer.settings_unchanged()) << "the terminal's own mode is given back";
 
     // The same year written to a file is byte for byte what was printed.
     RunOptions options;
@@ -75,6 +78,27 @@ TEST(Printer, AnswerWithBlanksAroundTheNumber) {
                                               printer_prompt + line(" 1 ")));
     const std::string expected = year_bytes(1899);
     EXPECT_TRUE(printer.received(expected.size()) == expected);
+}
+
+// A terminal named as the output file: written byte by byte, unchanged,
+// with no overwrite question (a device is no ordinary file).
+TEST(Printer, TerminalNamedAsTheFileReceivesTheCalendar) {
+    TemporaryDirectory directory;
+    PtyPrinter terminal(PtyPrinter::Mode::AsOpened);
+    std::string name = terminal.device_path();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    RunOptions options;
+    options.input = StandardInput::of("2024\rf\r" + name + "\r");
+    options.working_directory = directory.path;
+    RunResult result = run_zolt(options);
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_EQ(escaped(result.output), escaped(year_prompt + line("2024") + destination_prompt + line("f") +
+                                              file_prompt + line(name)));
+    const std::string expected = year_bytes(2024);
+    const std::string received = terminal.received(expected.size());
+    EXPECT_TRUE(received == expected) << "received " << received.size() << " bytes, expected " << expected.size()
+                                      << "; starts \"" << escaped(received.substr(0, 200)) << "\"";
+    EXPECT_TRUE(terminal.settings_unchanged()) << "the terminal's own mode is given back";
 }
 
 // A port whose device is missing, or is no character device, does not

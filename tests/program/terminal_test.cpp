@@ -196,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {typed("202499", "202499", 6), keys({"Left", "Left"}, "202499", 4), keys({"C-End"}, "2024", 4)}},
         EditCase{"TabTypesBlanksToColumnEight", {keys({"Tab"}, "", 8), typed("2024", "        2024", 12)}},
         EditCase{"CodePageCharacter", {typed("2024\xC3\xA9", "2024\xC3\xA9", 5), keys({"BSpace"}, "2024", 4)}},
+        // Raw mode: Ctrl-Z is a character (shown as its symbol), not a suspend.
+        EditCase{"CtrlZIsTyped", {typed("2024", "2024", 4), keys({"C-z"}, "2024\xE2\x86\x92", 5),
+                                  keys({"BSpace"}, "2024", 4)}},
+        EditCase{"CtrlBackslashIsRight", {typed("2024", "2024", 4), keys({"Home", "C-\\"}, "2024", 1)}},
         EditCase{"CharacterOutsideTheCodePageIsRefused",
                  {typed("2024\xE2\x82\xAC", "2024", 4), keys({"Home"}, "2024", 0)}}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
@@ -388,6 +392,32 @@ INSTANTIATE_TEST_SUITE_P(Years, DisplayYear, ::testing::Values(0, 2022),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 0 ? std::string("ThisYear") : std::to_string(info.param);
                          });
+
+TEST_F(Terminal, KeysTypedAheadEndThePausesAtOnce) {
+    start();
+    wait_for_prompt();
+    std::vector<std::string> keys{"2024", "Enter", "d", "Enter"};
+    for (int month = 1; month <= 12; ++month) keys.push_back("x");
+    session_->send_keys(keys);
+    expect_end(0);
+    Screen after = session_->screen();
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(after.row(row), "") << "row " << row;
+    EXPECT_EQ(after.cursor_row, 1);
+    EXPECT_EQ(after.cursor_column, 1);
+}
+
+TEST_F(Terminal, RedirectedInputEndingAtAPauseEndsSilently) {
+    write_file(directory_.path / "input", "2024\rd\rab");
+    start(zolt + " < input");
+    expect_end(0);
+    // Two bytes for two pauses: March's page stays on the display.
+    const std::tm today = local_today();
+    const int marked = today.tm_mon + 1 == 3 ? today.tm_mday : 0;
+    Screen seen = session_->screen();
+    EXPECT_TRUE(shows_page(seen, 2024, 3, marked)) << "expected March 2024:\n"
+                                                   << expected_page_text(2024, 3, marked) << "but the screen is:\n"
+                                                   << seen.text();
+}
 
 TEST_F(Terminal, RedirectedOutputStillShowsTheCalendar) {
     const fs::path transcript_file = directory_.path / "transcript";

@@ -137,6 +137,7 @@ RunResult run_program(const std::filesystem::path& program, const RunOptions& op
         close_fd(input.read_end);
     close_fd(output.write_end);
     close_fd(errors.write_end);
+    if (options.output_closed) close_fd(output.read_end);
     if (input.write_end >= 0) fcntl(input.write_end, F_SETFL, O_NONBLOCK);
 
     RunResult result;

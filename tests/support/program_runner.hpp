@@ -37,6 +37,7 @@ struct RunOptions {
     std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
     std::optional<uid_t> user;                     // run as this user (and group) id
     std::chrono::milliseconds time_limit{60'000};
+    bool output_closed = false;  // nobody reads standard output: writes to it fail
 };
 
 struct RunResult {

@@ -1,6 +1,8 @@
 #include "support/pty_printer.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdlib>
 #include <system_error>
 
@@ -16,7 +18,7 @@ namespace {
 
 }  // namespace
 
-PtyPrinter::PtyPrinter() {
+PtyPrinter::PtyPrinter(Mode mode) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) fail("posix_openpt");
     if (grantpt(master_) != 0 || unlockpt(master_) != 0) fail("grantpt");
@@ -25,10 +27,13 @@ PtyPrinter::PtyPrinter() {
     slave_path_ = name;
     slave_ = open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0) fail("open pseudo-terminal slave");
-    termios settings{};
-    if (tcgetattr(slave_, &settings) != 0) fail("tcgetattr");
-    cfmakeraw(&settings);
-    if (tcsetattr(slave_, TCSANOW, &settings) != 0) fail("tcsetattr");
+    if (mode == Mode::Raw) {
+        termios raw{};
+        if (tcgetattr(slave_, &raw) != 0) fail("tcgetattr");
+        cfmakeraw(&raw);
+        if (tcsetattr(slave_, TCSANOW, &raw) != 0) fail("tcsetattr");
+    }
+    if (tcgetattr(slave_, &settings_) != 0) fail("tcgetattr");
     reader_ = std::thread([this] { read_master(); });
 }
 
@@ -40,6 +45,13 @@ PtyPrinter::~PtyPrinter() {
     reader_.join();
     close(slave_);
     close(master_);
+}
+
+bool PtyPrinter::settings_unchanged() const {
+    termios now{};
+    if (tcgetattr(slave_, &now) != 0) return false;
+    return now.c_iflag == settings_.c_iflag && now.c_oflag == settings_.c_oflag && now.c_cflag == settings_.c_cflag &&
+           now.c_lflag == settings_.c_lflag && std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(settings_.c_cc));
 }
 
 void PtyPrinter::read_master() {

@@ -8,11 +8,17 @@
 #include <string>
 #include <thread>
 
+#include <termios.h>
+
 namespace zolt::testing {
 
 class PtyPrinter {
 public:
-    PtyPrinter();  // the slave is raw: bytes arrive exactly as printed
+    enum class Mode {
+        Raw,       // bytes arrive exactly as printed
+        AsOpened,  // the terminal's own mode (output processing on): the program must make it raw
+    };
+    explicit PtyPrinter(Mode mode = Mode::Raw);
     ~PtyPrinter();
     PtyPrinter(const PtyPrinter&) = delete;
     PtyPrinter& operator=(const PtyPrinter&) = delete;
@@ -23,8 +29,12 @@ public:
     // the limit passed, and no more came for a short while after that.
     std::string received(std::size_t at_least, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+    // Whether the terminal's mode is now what it was before the program ran.
+    bool settings_unchanged() const;
+
 private:
     void read_master();
+    termios settings_{};
 
     int master_ = -1;
     int slave_ = -1;  // kept open so the master never reads an end
