@@ -41,6 +41,7 @@ protected:
         auto seen = session_->wait_for([](const Screen& s) { return s.row(1) == year_prompt && s.cursor_column == 18; });
         ASSERT_TRUE(seen.ok) << "no year prompt at the cursor:\n" << seen.screen.text();
         ASSERT_EQ(seen.screen.cursor_row, 1);
+        EXPECT_TRUE(seen.screen.cursor_visible) << "the cursor shows while a line is edited";
     }
     // Waits for the screen to satisfy `ready`; fails the test with the screen otherwise.
     Screen expect_screen(const std::function<bool(const Screen&)>& ready, const std::string& what) {
@@ -66,6 +67,7 @@ protected:
         ASSERT_TRUE(ending.has_value()) << "the program did not end:\n" << session_->screen().text();
         EXPECT_EQ(ending->status, status);
         EXPECT_EQ(ending->settings_after, ending->settings_before) << "stty -g differs after the run";
+        EXPECT_TRUE(session_->screen().cursor_visible) << "the cursor is visible again after the run";
     }
     // Ctrl-C at a prompt on row `row`: "*Break*" behind the text, the key
     // wait, status 0.

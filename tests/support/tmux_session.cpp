@@ -38,7 +38,7 @@ std::string trimmed(std::string text) {
 std::string Screen::text() const {
     std::ostringstream out;
     for (std::size_t i = 0; i < rows.size(); ++i) out << (i + 1 < 10 ? " " : "") << i + 1 << "|" << rows[i] << "\n";
-    out << "cursor at row " << cursor_row << ", column " << cursor_column << "\n";
+    out << "cursor at row " << cursor_row << ", column " << cursor_column << (cursor_visible ? "" : ", hidden") << "\n";
     return out.str();
 }
 
@@ -85,7 +85,7 @@ void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", sessi
 Screen TmuxSession::screen() {
     // One command list, so the rows and the cursor belong to the same moment.
     RunResult captured = tmux({"capture-pane", "-p", "-t", session, ";", "display-message", "-p", "-t", session,
-                               "#{cursor_y} #{cursor_x}"});
+                               "#{cursor_y} #{cursor_x} #{cursor_flag}"});
     std::vector<std::string> lines;
     std::istringstream stream(captured.output);
     std::string line;
@@ -93,7 +93,9 @@ Screen TmuxSession::screen() {
     Screen result;
     if (lines.empty()) return result;
     std::istringstream cursor(lines.back());
-    cursor >> result.cursor_row >> result.cursor_column;
+    int visible = 0;
+    cursor >> result.cursor_row >> result.cursor_column >> visible;
+    result.cursor_visible = visible != 0;
     ++result.cursor_row;
     ++result.cursor_column;
     lines.pop_back();

@@ -22,6 +22,7 @@ struct Screen {
     std::vector<std::string> rows;  // one per terminal row, trailing blanks removed
     int cursor_row = 0;             // 1-based
     int cursor_column = 0;          // 1-based
+    bool cursor_visible = false;
 
     const std::string& row(int number) const { return rows.at(static_cast<std::size_t>(number - 1)); }
     // Every row, numbered, with the cursor, for failure messages.
