@@ -199,8 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TabTypesBlanksToColumnEight", {keys({"Tab"}, "", 8), typed("2024", "        2024", 12)}},
         EditCase{"CodePageCharacter", {typed("2024\xC3\xA9", "2024\xC3\xA9", 5), keys({"BSpace"}, "2024", 4)}},
         // Raw mode: Ctrl-Z is a character (shown as its symbol), not a suspend.
-        EditCase{"CtrlZIsTyped", {typed("2024", "2024", 4), keys({"C-z"}, "2024\xE2\x86\x92", 5),
-                                  keys({"BSpace"}, "2024", 4)}},
+        EditCase{"CtrlZAndCtrlAAreTyped", {typed("2024", "2024", 4), keys({"C-z", "C-a"}, "2024\xE2\x86\x92\xE2\x98\xBA", 6),
+                                           keys({"BSpace", "BSpace"}, "2024", 4)}},
+        // Function keys, Up, Down, PgUp, PgDn, Shift-Tab and Alt keys change nothing.
+        EditCase{"KeysWithoutACharacterChangeNothing",
+                 {typed("2024", "2024", 4),
+                  keys({"F1", "F5", "F12", "Up", "Down", "PPage", "NPage", "BTab", "M-x", "C-Home", "C-NPage"}, "2024", 4),
+                  keys({"Home"}, "2024", 0)}},
         EditCase{"CtrlBackslashIsRight", {typed("2024", "2024", 4), keys({"Home", "C-\\"}, "2024", 1)}},
         EditCase{"CharacterOutsideTheCodePageIsRefused",
                  {typed("2024\xE2\x82\xAC", "2024", 4), keys({"Home"}, "2024", 0)}}),
