@@ -1,5 +1,7 @@
 #include "calendar/program_flow.hpp"
 
+#include <new>
+
 #include "calendar/destination_dialogue.hpp"
 #include "calendar/month_page.hpp"
 #include "calendar/year_tables.hpp"
@@ -39,6 +41,8 @@ void run_calendar(platform::Host& host) {
         console::end_program(rt);
     } catch (const console::RunError& error) {
         console::report_error(rt, error);
+    } catch (const std::bad_alloc&) {
+        console::report_error(rt, console::run_error(error::out_of_string_space));
     }
 }
 

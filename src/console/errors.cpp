@@ -56,12 +56,14 @@ std::uint32_t call_site_hash(std::string_view file, int line) {
 
 }  // namespace
 
-void raise_error(int code, const char* file, int line) {
+RunError run_error(int code, const char* file, int line) {
     if (code <= 0 || code > 255) code = error::illegal_function_call;
     const std::uint32_t site = call_site_hash(file, line);
-    throw RunError{static_cast<ErrorCode>(code), static_cast<std::uint16_t>(site >> 16),
-                   static_cast<std::uint16_t>(site & 0xFFFF)};
+    return RunError{static_cast<ErrorCode>(code), static_cast<std::uint16_t>(site >> 16),
+                    static_cast<std::uint16_t>(site & 0xFFFF)};
 }
+
+void raise_error(int code, const char* file, int line) { throw run_error(code, file, line); }
 
 std::string_view message_text(ErrorCode code) {
     for (const auto& entry : catalogue)

@@ -17,6 +17,10 @@ struct RunError {
     std::uint16_t offset;
 };
 
+// The error raise_error(code) throws, for a failure caught as something else
+// (running out of memory is "Out of string space").
+RunError run_error(int code, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
 // Never returns: throws RunError. Code 0 or a code above 255 raises 5. The
 // call site (file and line, filled in by the compiler) gives the address.
 [[noreturn]] void raise_error(int code, const char* file = __builtin_FILE(), int line = __builtin_LINE());

@@ -2,6 +2,7 @@
 // program with redirected standard input and output: which prompts come in
 // which order, where the calendar goes, and how bad answers end.
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,20 @@ TEST(DestinationDialogue, PrinterAnswersOtherThanOneToThreeEndWithBadFileName) {
         EXPECT_TRUE(program.printers.opened.empty());
         EXPECT_EQ(program.title_shown(), "");
     }
+}
+
+// Running out of memory anywhere ends the run like any other failure, with
+// the report "Out of string space" and status 255, not with a crash.
+TEST(ProgramFlow, RunningOutOfMemoryIsOutOfStringSpace) {
+    struct ExhaustedClock final : platform::Clock {
+        platform::CivilDate today() override { throw std::bad_alloc(); }
+    } clock;
+    Redirected program("2024\nd\n");
+    platform::Host host{program.scripted.display, program.scripted.keyboard, program.scripted.streams,
+                        program.scripted.files,   program.printers,          clock,
+                        program.scripted.process};
+    EXPECT_EQ(run_program(host), 255);
+    EXPECT_NE(program.output().find("\r\nOut of string space in module ZOLT"), std::string::npos) << program.output();
 }
 
 }  // namespace
