@@ -40,6 +40,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     int errors[2];
     if (!options.close_input && pipe2(input, O_CLOEXEC) != 0) fail("pipe2");
     if (!options.close_output && pipe2(output, O_CLOEXEC) != 0) fail("pipe2");
+    if (options.output_unread) close_fd(output[0]);
     if (pipe2(errors, O_CLOEXEC) != 0) fail("pipe2");
 
     std::vector<std::string> texts{options.program.string()};
@@ -82,7 +83,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     }
     if (!options.close_output) {
         ::close(output[1]);
-        output_ = output[0];
+        output_ = output[0];  // -1 when nobody reads it
     }
     ::close(errors[1]);
     errors_ = errors[0];

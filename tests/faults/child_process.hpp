@@ -24,6 +24,7 @@ struct ChildOptions {
     std::filesystem::path working_directory;  // empty: the test's own
     bool close_input = false;                 // start with standard input closed (<&-)
     bool close_output = false;                // start with standard output closed (>&-)
+    bool output_unread = false;               // standard output a pipe nobody reads (| true)
     std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
     std::vector<std::string> environment;          // "NAME=value", added to the test's own
 };

@@ -1,6 +1,6 @@
 // Closed standard input (<&-) and closed standard output (>&-) behave as
 // the redirected cases do: a closed input is an input at its end, a closed
-// output takes the console's text and loses it. Whatever the program opens
+// output (or one nobody reads) takes the console's text and loses it. Whatever the program opens
 // later (the terminal, the output file) may take the lowest free descriptor
 // and so a closed standard one; none of that may change what goes where.
 
@@ -71,6 +71,30 @@ TEST(ClosedStreams, ClosedOutputAndAFullDiskLeaveOnlyCalendarBytesInTheFile) {
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(read_file(run.directory.path / "NAME") == year_bytes(2024).substr(0, 4096))
         << "the file holds more than the calendar's first blocks";
+}
+
+// A standard output whose reader has gone (as in "zolt | true") refuses
+// every write; the program goes on without it.
+TEST(ClosedStreams, OutputNobodyReadsStillWritesTheYearOrReportsTheEnd) {
+    for (const bool whole_dialogue : {true, false}) {
+        TemporaryDirectory directory;
+        ChildOptions options;
+        options.program = ZOLT_EXECUTABLE;
+        options.working_directory = directory.path;
+        options.output_unread = true;
+        ChildProcess zolt(options);
+        zolt.write_input(whole_dialogue ? "2024\rf\rname\r" : "2024\rf\r");
+        zolt.close_input();
+        const auto end = zolt.wait_for_end();
+        ASSERT_TRUE(end) << "the program hangs";
+        EXPECT_EQ(zolt.error_output(), "");
+        if (whole_dialogue) {
+            EXPECT_EQ(end->status, 0) << describe(*end);
+            EXPECT_TRUE(read_file(directory.path / "NAME") == year_bytes(2024)) << "the file is not the year";
+        } else {
+            EXPECT_EQ(end->status, 255) << describe(*end);  // input past its end at the file name
+        }
+    }
 }
 
 TEST(ClosedStreams, BothClosedIsInputPastEndOfFile) {

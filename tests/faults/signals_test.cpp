@@ -1,7 +1,8 @@
 // The terminal going away: SIGHUP and SIGTERM while a line is typed at the
-// year prompt, while the display waits at "More:", and while a page is
-// being printed (the printer's line stopped, so the program is blocked in
-// the middle of the page); and the terminal itself hanging up.
+// year prompt, while the display waits at "More:", while a page is being
+// printed (the printer's line stopped, so the program is blocked in the
+// middle of the page) and while a report waits for its key; and the
+// terminal itself hanging up.
 //
 // The exit status: the program restores the terminal (its modes, the
 // scroll region, autowrap and the cursor) and then dies by the same signal,
@@ -36,7 +37,7 @@ using namespace transcript;
 
 constexpr auto promptly = std::chrono::seconds(5);
 
-enum class Moment { LineInput, MorePause, PrintingAPage };
+enum class Moment { LineInput, MorePause, PrintingAPage, KeyWaitAfterAReport };
 
 struct SignalCase {
     int signal;
@@ -49,6 +50,7 @@ std::string name_of(const SignalCase& c) {
     case Moment::LineInput: return signal + "DuringLineInput";
     case Moment::MorePause: return signal + "AtTheMorePause";
     case Moment::PrintingAPage: return signal + "WhilePrintingAPage";
+    case Moment::KeyWaitAfterAReport: return signal + "AtTheKeyWaitAfterAReport";
     }
     return signal;
 }
@@ -83,6 +85,14 @@ void bring_to(SizedTerminal& terminal, Moment moment, PrinterLine& printer) {
         ASSERT_TRUE(printer.read_until(1000)) << "the printer received " << printer.received().size() << " bytes";
         printer.stop_output();  // the program's next byte blocks
         return;
+    case Moment::KeyWaitAfterAReport: {
+        terminal.type("2024\r");
+        terminal.type("p\r");
+        terminal.type("4\r");  // no such port: "Bad file name"
+        auto waiting = terminal.wait_for([](const Screen& s) { return has_row(s, "Hit any key to return to system"); });
+        ASSERT_TRUE(waiting.ok) << waiting.screen.text();
+        return;
+    }
     }
 }
 
@@ -130,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(Moments, SignalAtATerminal,
                          ::testing::Values(SignalCase{SIGHUP, Moment::LineInput}, SignalCase{SIGTERM, Moment::LineInput},
                                            SignalCase{SIGHUP, Moment::MorePause}, SignalCase{SIGTERM, Moment::MorePause},
                                            SignalCase{SIGHUP, Moment::PrintingAPage},
-                                           SignalCase{SIGTERM, Moment::PrintingAPage}),
+                                           SignalCase{SIGTERM, Moment::PrintingAPage},
+                                           SignalCase{SIGHUP, Moment::KeyWaitAfterAReport},
+                                           SignalCase{SIGTERM, Moment::KeyWaitAfterAReport}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return name_of(info.param); });
 
 // Without a terminal (as in CI): redirected input that has not ended, so

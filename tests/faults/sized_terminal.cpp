@@ -5,7 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace zolt::testing {
@@ -132,6 +134,22 @@ std::optional<pid_t> SizedTerminal::program_pid(std::chrono::milliseconds limit)
     }
 }
 
+bool SizedTerminal::wait_until_reading_keys(std::chrono::milliseconds limit) {
+    std::string pane_tty = tmux({"display-message", "-p", "-t", session, "#{pane_tty}"}).output;
+    pane_tty.erase(pane_tty.find_last_not_of('\n') + 1);
+    const int fd = open(pane_tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool reading = false;
+    while (!reading && std::chrono::steady_clock::now() < deadline) {
+        termios modes{};
+        reading = tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+        if (!reading) pause_a_little();
+    }
+    close(fd);
+    return reading;
+}
+
 void SizedTerminal::send_keys(const std::vector<std::string>& keys) {
     std::vector<std::string> arguments{"send-keys", "-t", session};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
@@ -143,7 +161,7 @@ void SizedTerminal::type(const std::string& text) { tmux({"send-keys", "-t", ses
 Screen SizedTerminal::screen() {
     // One command list, so the rows and the cursor belong to the same moment.
     RunResult captured = tmux({"capture-pane", "-p", "-t", session, ";", "display-message", "-p", "-t", session,
-                               "#{cursor_y} #{cursor_x}"});
+                               "#{cursor_y} #{cursor_x} #{cursor_flag}"});
     std::vector<std::string> lines;
     std::istringstream stream(captured.output);
     std::string line;
@@ -151,7 +169,9 @@ Screen SizedTerminal::screen() {
     Screen result;
     if (lines.empty()) return result;
     std::istringstream cursor(lines.back());
-    cursor >> result.cursor_row >> result.cursor_column;
+    int visible = 0;
+    cursor >> result.cursor_row >> result.cursor_column >> visible;
+    result.cursor_visible = visible != 0;
     ++result.cursor_row;
     ++result.cursor_column;
     lines.pop_back();

@@ -57,6 +57,11 @@ public:
     // not start in time.
     std::optional<pid_t> program_pid(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+    // Polls the pane's terminal until its line editing is off: the program
+    // has set it up and reads keys, so keys typed from then on reach it as
+    // keys, whatever it shows. False when that did not happen in time.
+    bool wait_until_reading_keys(std::chrono::milliseconds limit = std::chrono::seconds(20));
+
     void send_keys(const std::vector<std::string>& keys);  // tmux key names
     void type(const std::string& text);                    // characters as they are
 

@@ -1,4 +1,6 @@
-// Small and odd terminals: 40 x 12, 80 x 25 and 132 x 50 under tmux. The
+// Small and odd terminals under tmux: 40 x 12, 80 x 25 and 132 x 50, and
+// the smallest sizes the program takes as they are, 10 x 3 and 80 x 2 (a text
+// window of a single row, which no terminal scroll region can hold). The
 // program takes the terminal's size as the display's: the text window is
 // every row but the last, a character beyond the last column starts a new
 // row, a line end on the window's bottom row scrolls the window, and the
@@ -112,7 +114,7 @@ bool shows(const Screen& screen, const ScreenModel& model) {
 }
 
 std::string model_text(const ScreenModel& model) {
-    Screen screen{expected_rows(model), model.row, model.column};
+    Screen screen{expected_rows(model), model.row, model.column, true};
     return screen.text();
 }
 
@@ -131,12 +133,10 @@ TEST_P(OddTerminal, PagesFollowTheWindowRulesAndTheTerminalIsRestored) {
     run.rows = size.rows;
     run.program = ZOLT_EXECUTABLE;
     SizedTerminal terminal(run);
-    auto asked = terminal.wait_for([](const Screen& s) { return s.row(1) == "Year(1899-2031)?"; });
-    ASSERT_TRUE(asked.ok) << asked.screen.text();
+    // Typed ahead: on the smallest terminals the dialogue scrolls out of
+    // sight; its prompts are not what is tested here.
+    ASSERT_TRUE(terminal.wait_until_reading_keys());
     terminal.type("2024\r");
-    auto destination =
-        terminal.wait_for([](const Screen& s) { return s.row(2) == "(d)isplay, (p)rinter, (f)ile?"; });
-    ASSERT_TRUE(destination.ok) << destination.screen.text();
     terminal.type("d\r");
 
     for (int month = 1; month <= 12; ++month) {
@@ -161,7 +161,8 @@ TEST_P(OddTerminal, PagesFollowTheWindowRulesAndTheTerminalIsRestored) {
               << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OddTerminal, ::testing::Values(Size{40, 12}, Size{80, 25}, Size{132, 50}),
+INSTANTIATE_TEST_SUITE_P(Sizes, OddTerminal,
+                         ::testing::Values(Size{40, 12}, Size{80, 25}, Size{132, 50}, Size{10, 3}, Size{80, 2}),
                          [](const ::testing::TestParamInfo<Size>& info) {
                              return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
