@@ -11,6 +11,9 @@
 #include <iostream>
 #include <thread>
 
+#include <sys/resource.h>
+
+#include "faults/sized_terminal.hpp"
 #include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
 #include "support/program_runner.hpp"
@@ -123,6 +126,36 @@ TEST(DiskFull, ALimitOfExactlyTheYearsSizeHoldsTheWholeYear) {
     EXPECT_EQ(run.result.status, 0) << describe(run.result);
     EXPECT_EQ(escaped(run.result.output), escaped(dialogue));
     EXPECT_TRUE(run.file == year) << "the file holds " << run.file.size() << " bytes";
+}
+
+// At a terminal the report waits for a key, then the program ends with
+// status 255 and the terminal as it was.
+TEST(DiskFull, AtATerminalReportsWaitsForAKeyAndRestoresTheTerminal) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    TemporaryDirectory directory;
+    TerminalRun run;
+    run.program = ZOLT_EXECUTABLE;
+    run.directory = directory.path;
+    SizedTerminal terminal(run);
+    const auto pid = terminal.program_pid();
+    ASSERT_TRUE(pid);
+    const rlimit limit{4096, 4096};
+    ASSERT_EQ(prlimit(*pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+    ASSERT_TRUE(terminal.wait_until_reading_keys());
+    terminal.type("2024\r");
+    terminal.type("f\r");
+    terminal.type("name\r");
+    auto waiting = terminal.wait_for([](const Screen& s) { return s.row(7) == "Hit any key to return to system"; });
+    ASSERT_TRUE(waiting.ok) << waiting.screen.text();
+    EXPECT_EQ(mask_addresses(waiting.screen.row(5)), "Disk full in module ZOLT     at address XXXX:XXXX")
+        << waiting.screen.text();
+    terminal.type("x");
+    const auto ending = terminal.wait_for_end();
+    ASSERT_TRUE(ending) << terminal.screen().text();
+    EXPECT_EQ(ending->status, 255);
+    EXPECT_EQ(ending->settings_before, ending->settings_after);
+    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+    EXPECT_TRUE(read_file(directory.path / "NAME") == year_bytes(2024).substr(0, 4096));
 }
 
 }  // namespace
