@@ -36,14 +36,16 @@ void pause_for(std::chrono::milliseconds time) {
     poll(&none, 0, static_cast<int>(time.count()));
 }
 
-// The far end closes while the program waits to print the next byte (the
-// line is stopped first, so the program is surely in the middle of the
-// year). On a pseudo-terminal the write then fails with EIO, which the
-// program's errno table reads as a printer's write fault: "Device fault".
+// The far end closes while the program waits to print the next byte: the
+// line is stopped once the first 1000 bytes came, and a pseudo-terminal
+// holds about 20 KB of single-byte writes, less than the year's 24916
+// bytes, so the program is then blocked in the middle of the year. On a
+// pseudo-terminal the write then fails with EIO, which the program's errno
+// table reads as a printer's write fault: "Device fault".
 TEST(PrinterFault, FarEndClosedInTheMiddleOfAYearIsADeviceFault) {
     PrinterLine printer;
     std::future<RunResult> run = print_year(printer);
-    ASSERT_TRUE(printer.read_until(3000)) << "the printer received " << printer.received().size() << " bytes";
+    ASSERT_TRUE(printer.read_until(1000)) << "the printer received " << printer.received().size() << " bytes";
     printer.stop_output();
     printer.drain(std::chrono::milliseconds(100));
     printer.hang_up();
