@@ -40,8 +40,10 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     int errors[2];
     if (!options.close_input && pipe2(input, O_CLOEXEC) != 0) fail("pipe2");
     if (!options.close_output && pipe2(output, O_CLOEXEC) != 0) fail("pipe2");
-    if (options.output_unread) close_fd(output[0]);
     if (pipe2(errors, O_CLOEXEC) != 0) fail("pipe2");
+    for (int* fd : {&input[0], &input[1], &output[0], &output[1], &errors[0], &errors[1]})
+        if (*fd >= 0) *fd = above_standard(*fd);
+    if (options.output_unread) close_fd(output[0]);
 
     std::vector<std::string> texts{options.program.string()};
     texts.insert(texts.end(), options.arguments.begin(), options.arguments.end());
@@ -164,6 +166,14 @@ std::string ChildProcess::output() {
 std::string ChildProcess::error_output() {
     std::lock_guard lock(mutex_);
     return error_bytes_;
+}
+
+int above_standard(int fd) {
+    if (fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) fail("fcntl F_DUPFD_CLOEXEC");
+    ::close(fd);
+    return moved;
 }
 
 std::optional<ChildEnd> await_child(pid_t pid, std::chrono::milliseconds limit) {

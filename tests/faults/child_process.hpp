@@ -70,6 +70,12 @@ private:
     std::thread collector_;
 };
 
+// Moves a descriptor of this process above the standard ones (0 to 2),
+// close-on-exec. Run with a standard handle closed, a new pipe can take its
+// number, and a child's dup2 onto that same number would keep the flag and
+// lose the pipe at exec.
+int above_standard(int fd);
+
 // Polls a child of this process until it ends; its end, or nullopt when it
 // has not ended within `limit`.
 std::optional<ChildEnd> await_child(pid_t pid, std::chrono::milliseconds limit);

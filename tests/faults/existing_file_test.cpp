@@ -78,11 +78,15 @@ bool holds_open(pid_t pid, const std::filesystem::path& file) {
 // The one wait between opening the file and its first block: the year
 // tables ask the clock for today's date, and the C library then reads the
 // time zone, here a FIFO that nobody writes yet. While the program waits
-// there the file is open and must still hold its old bytes; a run ended
-// there by a signal leaves them, and a run let go replaces them whole.
+// there the file is open and must still hold its old bytes. Killed there,
+// the program leaves them; let go, it replaces them whole. Sent SIGTERM
+// there, it is busy in the C library, not in a wait of its own: it may end
+// at once or finish the year first, but it never leaves a file cut short.
+enum class AtTheWait { LetGo, Killed, Terminated };
+
 TEST(ExistingFile, IsOpenedWithoutBeingCutAndCutOnlyAtTheFirstBlock) {
-    for (const bool let_go : {false, true}) {
-        SCOPED_TRACE(let_go ? "let go" : "ended by SIGTERM");
+    for (const AtTheWait what : {AtTheWait::LetGo, AtTheWait::Killed, AtTheWait::Terminated}) {
+        SCOPED_TRACE(what == AtTheWait::LetGo ? "let go" : what == AtTheWait::Killed ? "killed" : "SIGTERM");
         TemporaryDirectory directory;
         const auto file = directory.path / "NAME";
         const auto zone = directory.path / "zone";
@@ -101,23 +105,31 @@ TEST(ExistingFile, IsOpenedWithoutBeingCutAndCutOnlyAtTheFirstBlock) {
             GTEST_SKIP() << "the program reads the time zone before it opens the file";
         }
         EXPECT_TRUE(read_file(file) == old_bytes()) << "opening the file changed it";
-        if (let_go) {
+        if (what == AtTheWait::LetGo) {
             // An empty zone file: the C library falls back to UTC.
             const int writer = open(zone.c_str(), O_WRONLY | O_NONBLOCK);
             ASSERT_GE(writer, 0);
             close(writer);
         } else {
-            kill(zolt.pid(), SIGTERM);
+            kill(zolt.pid(), what == AtTheWait::Killed ? SIGKILL : SIGTERM);
         }
         const auto end = zolt.wait_for_end(std::chrono::seconds(20));
         ASSERT_TRUE(end) << "the program did not end";
         EXPECT_EQ(zolt.error_output(), "");
-        if (let_go) {
+        const std::string left = read_file(file);
+        switch (what) {
+        case AtTheWait::LetGo:
             EXPECT_EQ(end->status, 0) << describe(*end);
-            EXPECT_TRUE(read_file(file) == year_bytes(2024)) << "the file does not hold exactly the year";
-        } else {
+            EXPECT_TRUE(left == year_bytes(2024)) << "the file does not hold exactly the year";
+            break;
+        case AtTheWait::Killed:
+            EXPECT_TRUE(left == old_bytes()) << "a run ended before its first block changed the file";
+            break;
+        case AtTheWait::Terminated:
             EXPECT_EQ(end->signal, SIGTERM) << describe(*end);
-            EXPECT_TRUE(read_file(file) == old_bytes()) << "a run ended before its first block changed the file";
+            EXPECT_TRUE(left == old_bytes() || left == year_bytes(2024))
+                << "the file holds " << left.size() << " bytes: neither the old file nor the year";
+            break;
         }
     }
 }

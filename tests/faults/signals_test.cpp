@@ -10,17 +10,22 @@
 // SIGTERM), as for any program killed by it. It ends promptly, with no key
 // awaited and no report written.
 //
-// A file channel holds up to a block of bytes, but a run to a file never
-// waits once the file is open (the dialogue's questions all come before
-// it), so no signal can be sent while such a block is held and the program
-// waits; a printer is sent every byte as it comes, so its channel holds
-// nothing. What is tested here is that nothing already written is lost or
-// changed: the printer has received exactly the start of the year.
+// A disk file's channel holds up to a block of bytes, but a run to a disk
+// file never waits once the file is open (the dialogue's questions all
+// come before it), so no signal can find the program waiting with such a
+// block held. A FIFO named as the file, and a printer, are sent their bytes
+// as they come, and the program does wait on them when their reader stops:
+// a signal then ends it promptly, and what the reader got is exactly the
+// start of the year.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "faults/child_process.hpp"
 #include "faults/printer_line.hpp"
@@ -176,6 +181,48 @@ INSTANTIATE_TEST_SUITE_P(Moments, SignalWithoutATerminal,
                                            SignalCase{SIGHUP, Moment::MorePause},
                                            SignalCase{SIGTERM, Moment::MorePause}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return name_of(info.param); });
+
+// A file channel on a FIFO whose reader has stopped reading: the program is
+// blocked in the middle of a page, as with a stopped printer, and a signal
+// ends it promptly, the bytes already taken being the year's start.
+class SignalWhileAFileWaits : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalWhileAFileWaits, EndsPromptlyByTheSignal) {
+    const int signal_number = GetParam();
+    TemporaryDirectory directory;
+    const auto fifo = directory.path / "PIPE";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096);  // smaller than a year, so the writer waits
+    ChildOptions options;
+    options.program = ZOLT_EXECUTABLE;
+    options.working_directory = directory.path;
+    ChildProcess zolt(options);
+    zolt.write_input("2024\rf\rpipe\r");
+    zolt.close_input();
+    // The FIFO full, nobody reading: the program waits to write more.
+    ASSERT_TRUE(zolt.wait_until_waiting_for_input());
+    ASSERT_EQ(kill(zolt.pid(), signal_number), 0);
+    const auto end = zolt.wait_for_end(promptly);
+    ASSERT_TRUE(end) << "the program did not end within 5 seconds";
+    EXPECT_EQ(end->signal, signal_number) << describe(*end);
+    EXPECT_EQ(zolt.error_output(), "");
+    std::string taken;
+    char buffer[4096];
+    for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;)
+        taken.append(buffer, static_cast<std::size_t>(count));
+    close(reader);
+    const std::string year = year_bytes(2024);
+    EXPECT_GT(taken.size(), 0u);
+    EXPECT_LT(taken.size(), year.size());
+    EXPECT_TRUE(year.compare(0, taken.size(), taken) == 0) << "the FIFO took other bytes than the year's start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileAFileWaits, ::testing::Values(SIGHUP, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGHUP ? "Sighup" : "Sigterm");
+                         });
 
 // The terminal itself goes away: the program is the session leader of a
 // terminal whose far end closes, as when a terminal window running it is

@@ -26,12 +26,15 @@ constexpr std::string_view cursor_request = "\x1b[6n";
 TerminalSession::TerminalSession(const std::filesystem::path& program, bool hangup_ignored) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) fail("posix_openpt");
+    master_ = above_standard(master_);
     if (grantpt(master_) != 0 || unlockpt(master_) != 0) fail("grantpt");
     const std::string slave = ptsname(master_);
     const winsize size{25, 80, 0, 0};
     ioctl(master_, TIOCSWINSZ, &size);
     int errors[2];
     if (pipe2(errors, O_CLOEXEC) != 0) fail("pipe2");
+    errors[0] = above_standard(errors[0]);
+    errors[1] = above_standard(errors[1]);
     std::string text = program.string();
     char* argv[] = {text.data(), nullptr};
 
