@@ -24,8 +24,10 @@ std::int16_t ask_year(console::Runtime& rt) {
     }
 }
 
-void run_calendar(platform::Host& host) {
-    console::Runtime rt = console::start_console(host);
+namespace {
+
+// The one fixed sequence; every failure ends it with the error report.
+[[noreturn]] void run_sequence(console::Runtime& rt) {
     try {
         CalendarRun run;
         // A rejected destination answer or "n" to the overwrite question
@@ -43,6 +45,18 @@ void run_calendar(platform::Host& host) {
         console::report_error(rt, error);
     } catch (const std::bad_alloc&) {
         console::report_error(rt, console::run_error(error::out_of_string_space));
+    }
+}
+
+}  // namespace
+
+void run_calendar(platform::Host& host) {
+    console::Runtime rt = console::start_console(host);
+    try {
+        run_sequence(rt);
+    } catch (const platform::Terminated& terminated) {
+        // Told to end while waiting, also during an error report's key wait.
+        console::end_by_signal(rt, terminated.signal_number);
     }
 }
 

@@ -67,4 +67,11 @@ void end_program(Runtime& rt) {
     exit_program(rt, status_normal);
 }
 
+void end_by_signal(Runtime& rt, int signal_number) {
+    close_after_report(rt);
+    rt.host.display.flush();
+    rt.host.process.end_by_signal(signal_number);
+    std::abort();
+}
+
 }  // namespace zolt::console

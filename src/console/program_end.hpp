@@ -14,5 +14,8 @@ struct Runtime;
 [[noreturn]] void report_break(Runtime& rt);
 // The channel closed, nothing written, status 0.
 [[noreturn]] void end_program(Runtime& rt);
+// Told to end by a signal while waiting: the channel closed, so what is held
+// for a file is written, and the process ends by the signal.
+[[noreturn]] void end_by_signal(Runtime& rt, int signal_number);
 
 }  // namespace zolt::console

@@ -140,6 +140,17 @@ struct Process {
     virtual void pause_briefly() = 0;
     // Ends the process with the status, the terminal restored. Never returns.
     [[noreturn]] virtual void exit(int status) = 0;
+    // Ends the process by the signal it was told to end by (see Terminated),
+    // the terminal restored. Never returns.
+    [[noreturn]] virtual void end_by_signal(int signal_number) = 0;
+};
+
+// Thrown by a host call that waits (for a key, for standard input, for a
+// device to take a byte) when the process has been told to end (SIGTERM,
+// SIGHUP, SIGQUIT): the program closes its output channel, so nothing held
+// for a file is lost, and ends by that signal.
+struct Terminated {
+    int signal_number;
 };
 
 // The machine as the program sees it.

@@ -3,6 +3,7 @@
 // which order, where the calendar goes, and how bad answers end.
 
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,30 @@ TEST(ProgramFlow, RunningOutOfMemoryIsOutOfStringSpace) {
                         program.scripted.process};
     EXPECT_EQ(run_program(host), 255);
     EXPECT_NE(program.output().find("\r\nOut of string space in module ZOLT"), std::string::npos) << program.output();
+}
+
+// Told to end by a signal while it waits, the program ends by the signal:
+// at the year prompt and at a page's pause alike.
+TEST(ProgramFlow, ASignalWhileWaitingEndsTheRunByTheSignal) {
+    // The keys typed, then the terminal hangs up (SIGHUP) while a key is awaited.
+    struct HangingUpKeyboard final : platform::Keyboard {
+        std::optional<platform::Key> poll() override { return keys.poll(); }
+        platform::Key wait() override {
+            if (auto key = keys.poll()) return *key;
+            throw platform::Terminated{1};
+        }
+        void discard_typeahead() override {}
+        ScriptedKeyboard keys;
+    };
+    for (const std::string typed : {"", "2024\rd\r"}) {
+        ScriptedHost scripted;
+        HangingUpKeyboard keyboard;
+        keyboard.keys.type(typed);
+        platform::Host host{scripted.display,  keyboard,       scripted.streams, scripted.files,
+                            scripted.printers, scripted.clock, scripted.process};
+        EXPECT_EQ(run_program(host), 128 + 1) << typed;
+        EXPECT_EQ(scripted.display.trimmed_row(typed.empty() ? 1 : 21), typed.empty() ? "Year(1899-2031)?" : "More:");
+    }
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 #include "console/program_end.hpp"
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "console/output_channel.hpp"
@@ -154,6 +160,28 @@ TEST(ErrorReport, AChannelThatFailsToCloseIsNotReportedAgain) {
     EXPECT_EQ(exit_status([&] { report_error(rt, path_not_found); }), 255);
     EXPECT_EQ(full.scripted.streams.output, "\r\n" + path_not_found_line + "\r\n");
     EXPECT_EQ(full.disk.closes, 1);
+}
+
+// Told to end by a signal, the program still writes what it holds for a file
+// before it goes, and ends by the signal (a shell sees 128 + its number).
+TEST(EndBySignal, WritesWhatTheFileChannelHoldsThenEndsByTheSignal) {
+    char pattern[] = "/tmp/zolt-signal-XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    const std::string file = directory + "/HELD.TXT";
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(directory.c_str()), 0);
+    ScriptedHost scripted;
+    Runtime rt = start_console(scripted.host);
+    open_output(rt, "held.txt");
+    write_line(rt, "held in the block");
+    EXPECT_EQ(exit_status([&] { end_by_signal(rt, SIGTERM); }), 128 + SIGTERM);
+    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    std::ifstream written(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "held in the block\r\n");
+    ASSERT_EQ(chdir(previous), 0);
+    std::remove(file.c_str());
+    rmdir(directory.c_str());
 }
 
 }  // namespace

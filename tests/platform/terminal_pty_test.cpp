@@ -196,7 +196,12 @@ TEST_P(EndedBySignal, RestoresTheTerminalAndEndsByTheSignal) {
         // No answer to the position request: the start cursor is unknown.
         host.display.write_cells(1, 1, host.display.start_cursor() ? "W" : "R");
         host.display.flush();
-        host.keyboard.wait();
+        // An ending signal ends the wait, as the program's own end does.
+        try {
+            host.keyboard.wait();
+        } catch (const Terminated& terminated) {
+            host.process.end_by_signal(terminated.signal_number);
+        }
         host.process.exit(98);
     });
     ASSERT_TRUE(read_until("\x1b[6n"));

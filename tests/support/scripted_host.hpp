@@ -89,6 +89,8 @@ struct ScriptedClock final : platform::Clock {
 struct ScriptedProcess final : platform::Process {
     void pause_briefly() override { ++pauses; }
     [[noreturn]] void exit(int status) override { throw ProgramExit{status}; }
+    // As a shell reports it: 128 + the signal's number.
+    [[noreturn]] void end_by_signal(int signal_number) override { throw ProgramExit{128 + signal_number}; }
     int pauses = 0;
 };
 

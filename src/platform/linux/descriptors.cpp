@@ -1,6 +1,7 @@
 #include "platform/linux/descriptors.hpp"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,13 @@ bool write_all(int fd, std::string_view bytes) {
         }
     }
     return true;
+}
+
+bool takes_output_now(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return true;
+    pollfd ready{fd, POLLOUT, 0};
+    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT);
 }
 
 }  // namespace zolt::platform

@@ -1,5 +1,6 @@
 #include "platform/linux/exit_stack.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+
+#include "platform/host.hpp"
 
 namespace zolt::platform {
 
@@ -67,6 +70,9 @@ void run(const UndoStep& step) {
     }
 }
 
+volatile std::sig_atomic_t ending_signal = 0;
+int wake_pipe[2] = {-1, -1};
+
 void on_fatal_signal(int signal_number) {
     const int saved_errno = errno;
     unwind_exit_stack(0);
@@ -74,9 +80,34 @@ void on_fatal_signal(int signal_number) {
     errno = saved_errno;
 }
 
-void catch_signal(int signal_number) {
+// The first ending signal is recorded for the waits to see; a second one, or
+// one that comes before anything can wait, ends the process at once.
+void on_ending_signal(int signal_number) {
+    if (ending_signal != 0 || wake_pipe[1] < 0) {
+        on_fatal_signal(signal_number);
+        return;
+    }
+    const int saved_errno = errno;
+    ending_signal = signal_number;
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &wake, 1);
+    errno = saved_errno;
+}
+
+// Kept above the standard handles, which may be closed at start and must
+// stay so.
+void open_wake_pipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    for (int i = 0; i < 2; ++i) {
+        wake_pipe[i] = ends[i] > 2 ? ends[i] : fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
+        if (ends[i] != wake_pipe[i]) ::close(ends[i]);
+    }
+}
+
+void catch_signal(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     push_undo_signal(signal_number);
     sigaction(signal_number, &action, nullptr);
@@ -122,13 +153,22 @@ void ignore_signal(int signal_number) {
 }
 
 void handle_fatal_signals() {
+    if (wake_pipe[0] < 0) open_wake_pipe();
     for (int signal_number : ending_signals) {
         struct sigaction present {};
         sigaction(signal_number, nullptr, &present);
         // An ending signal ignored from the start (nohup) stays ignored.
-        if (present.sa_handler != SIG_IGN) catch_signal(signal_number);
+        if (present.sa_handler != SIG_IGN) catch_signal(signal_number, on_ending_signal);
     }
-    for (int signal_number : crash_signals) catch_signal(signal_number);
+    for (int signal_number : crash_signals) catch_signal(signal_number, on_fatal_signal);
+}
+
+int pending_ending_signal() { return ending_signal; }
+
+int ending_signal_fd() { return wake_pipe[0]; }
+
+void throw_if_ending_signal() {
+    if (ending_signal != 0) throw Terminated{ending_signal};
 }
 
 std::size_t exit_stack_size() { return static_cast<std::size_t>(step_count); }

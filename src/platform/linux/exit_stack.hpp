@@ -22,11 +22,20 @@ void push_undo_signal(int signal_number);              // its present action bac
 void ignore_signal(int signal_number);
 
 // SIGTERM, SIGHUP, SIGQUIT (unless ignored when the program starts) and the
-// crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL: the handler runs
-// the stack, which also gives each signal its earlier action back, and
-// raises the signal again, so the process ends by it (a shell reports
-// status 128 + its number).
+// crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL. A crash signal, or
+// a second ending signal, runs the stack at once, which also gives each
+// signal its earlier action back, and raises the signal again, so the process
+// ends by it (a shell reports status 128 + its number). The first ending
+// signal is only recorded, and wakes whatever waits on ending_signal_fd():
+// the waits then throw Terminated, so the program closes its channel first.
 void handle_fatal_signals();
+
+// The ending signal recorded, or 0.
+int pending_ending_signal();
+// Readable once an ending signal has come: waits poll it beside their own.
+int ending_signal_fd();
+// Throws Terminated when an ending signal has come.
+void throw_if_ending_signal();
 
 // How many steps are on the stack, and running the steps above a mark (the
 // last pushed first). Each step leaves the stack before it runs, so a signal

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +10,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/linux/descriptors.hpp"
 #include "platform/linux/errno_map.hpp"
+#include "platform/linux/exit_stack.hpp"
 
 namespace zolt::platform {
 
@@ -219,8 +220,17 @@ ErrorCode LinuxFileSystem::truncate(int handle) {
 WriteResult LinuxFileSystem::write(int handle, std::string_view bytes) {
     WriteResult result;
     while (result.written < bytes.size()) {
+        // Told to end, the program writes what it holds, but does not wait on
+        // a device that has stopped taking bytes.
+        if (pending_ending_signal() != 0 && !takes_output_now(handle)) {
+            result.error = error::device_io_error;
+            break;
+        }
         const ssize_t n = ::write(handle, bytes.data() + result.written, bytes.size() - result.written);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            throw_if_ending_signal();
+            continue;
+        }
         if (n < 0) {
             result.error = file_error(FileStep::Write, errno);
             break;

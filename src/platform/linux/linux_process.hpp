@@ -12,6 +12,7 @@ struct LinuxProcess final : Process {
     LinuxProcess(Display& display, LinuxStreams& streams) : display(display), streams(streams) {}
     void pause_briefly() override;  // 100 ms
     [[noreturn]] void exit(int status) override;
+    [[noreturn]] void end_by_signal(int signal_number) override;
 
     Display& display;
     LinuxStreams& streams;

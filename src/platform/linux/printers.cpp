@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/linux/descriptors.hpp"
 #include "platform/linux/errno_map.hpp"
+#include "platform/linux/exit_stack.hpp"
 
 namespace zolt::platform {
 
@@ -47,9 +48,13 @@ OpenedFile LinuxPrinterPorts::open(int port) {
 
 ErrorCode LinuxPrinterPorts::write_byte(int handle, std::uint8_t byte) {
     for (;;) {
+        if (pending_ending_signal() != 0 && !takes_output_now(handle)) return error::device_timeout;
         const ssize_t n = ::write(handle, &byte, 1);
         if (n == 1) return error::none;
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            throw_if_ending_signal();  // told to end while the printer was not ready
+            continue;
+        }
         // A write that takes nothing, without a report from the device.
         if (n == 0) return error::device_unavailable;
         return printer_error(errno);

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/linux/descriptors.hpp"
+#include "platform/linux/exit_stack.hpp"
 
 namespace zolt::platform {
 
@@ -29,16 +30,17 @@ bool LinuxStreams::input_is_console() {
 
 std::optional<std::uint8_t> LinuxStreams::read_byte() {
     flush();  // a prompt is seen before its answer is awaited
+    if (input_fd < 0) input_ended = true;
     while (!input_ended) {
+        pollfd watched[2] = {{input_fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}};
+        ::poll(watched, 2, -1);  // a negative fd is passed over
+        throw_if_ending_signal();
         unsigned char byte;
         const ssize_t n = ::read(input_fd, &byte, 1);
         if (n == 1) return byte;
         if (n == 0) {
             input_ended = true;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{input_fd, POLLIN, 0};
-            ::poll(&ready, 1, -1);
-        } else if (errno != EINTR) {
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
             input_ended = true;  // closed or unreadable: as its end
         }
     }

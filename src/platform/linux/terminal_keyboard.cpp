@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/linux/descriptors.hpp"
+#include "platform/linux/exit_stack.hpp"
 
 namespace zolt::platform {
 
@@ -34,8 +35,10 @@ void take_events(TerminalKeyboard& k) {
 // Reads what the terminal has sent, waiting up to `timeout` for it (-1:
 // without limit), then resolves a sequence left unfinished long enough.
 void read_input(TerminalKeyboard& k, int timeout) {
-    pollfd ready{k.fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, timeout);
+    pollfd watched[2] = {{k.fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}};
+    const pollfd& ready = watched[0];
+    const int polled = ::poll(watched, 2, timeout);  // a negative fd is passed over
+    throw_if_ending_signal();
     if (polled > 0 && (ready.revents & POLLIN)) {
         unsigned char bytes[256];
         const ssize_t n = ::read(k.fd, bytes, sizeof bytes);
@@ -45,7 +48,7 @@ void read_input(TerminalKeyboard& k, int timeout) {
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             k.hung_up = true;
         }
-    } else if (polled > 0) {
+    } else if (polled > 0 && ready.revents != 0) {
         k.hung_up = true;  // POLLHUP, POLLERR or POLLNVAL with nothing to read
     }
     decode_silence(k.decoder, now(), k.events);
@@ -70,6 +73,7 @@ Key take_key(TerminalKeyboard& k) {
 TerminalKeyboard::TerminalKeyboard(int fd, LinuxStreams* streams) : fd(fd), streams(streams) {}
 
 std::optional<Key> TerminalKeyboard::poll() {
+    throw_if_ending_signal();
     if (keys.empty() && !hung_up) read_input(*this, 0);
     if (keys.empty()) return std::nullopt;
     return take_key(*this);
@@ -77,6 +81,7 @@ std::optional<Key> TerminalKeyboard::poll() {
 
 Key TerminalKeyboard::wait() {
     while (keys.empty()) {
+        throw_if_ending_signal();  // a terminal that hangs up sends SIGHUP
         if (hung_up) return {0, 0};
         if (streams) streams->flush();
         read_input(*this, silence_timeout(decoder));
