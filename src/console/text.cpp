@@ -50,7 +50,7 @@ ShortDigits shortened_digits(float magnitude) {
         if (i >= 0) {
             ++digits[i];
         } else {  // a run of nines becomes a single 1 one place higher
-            digits = "1";
+            digits.assign(1, '1');
             ++first_power;
         }
     }
