@@ -34,6 +34,7 @@ void render_month(console::Runtime& rt, CalendarRun& run, const MonthTable& mont
 
     // Grid: one block per week until the last day's position is reached.
     const Text rule = repeat_character(rule_width, "-");
+    const Text empty_cell = concatenate(":", blank_text(cell_width));
     const float days = months.length[month];
     float n = 0;
     float finished = 0;
@@ -48,7 +49,7 @@ void render_month(console::Runtime& rt, CalendarRun& run, const MonthTable& mont
                     if (run.first_column <= n && n <= run.first_column - 1 + days) has_day = -1;
                 }
                 if (has_day == 0) {
-                    write_text(rt, concatenate(":", blank_text(cell_width)));
+                    write_text(rt, empty_cell);
                 } else {
                     const float day = n - run.first_column + 1;
                     Text cell = concatenate(single_to_text(day), "   ");
