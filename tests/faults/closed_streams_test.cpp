@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "faults/child_process.hpp"
+#include "faults/printer_line.hpp"
 #include "faults/sized_terminal.hpp"
 #include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
@@ -60,6 +61,27 @@ TEST(ClosedStreams, ClosedOutputStillWritesTheYearToAFile) {
     EXPECT_EQ(run.errors, "");
     ASSERT_EQ(directory_names(run.directory.path), std::vector<std::string>{"NAME"});
     EXPECT_TRUE(read_file(run.directory.path / "NAME") == year_bytes(2024)) << "the file is not the year";
+}
+
+// The printer's device may be opened as descriptor 1 too: it must receive
+// the year and nothing of the dialogue.
+TEST(ClosedStreams, ClosedOutputStillPrintsOnlyTheYear) {
+    PrinterLine printer;
+    ChildOptions options;
+    options.program = ZOLT_PRINTER_EXECUTABLE;
+    options.arguments = {printer.device_path()};
+    options.close_output = true;
+    ChildProcess zolt(options);
+    zolt.write_input("2024\rp\r1\r");
+    zolt.close_input();
+    const std::string year = year_bytes(2024);
+    EXPECT_TRUE(printer.read_until(year.size()));
+    const auto end = zolt.wait_for_end();
+    ASSERT_TRUE(end) << "the program hangs";
+    EXPECT_EQ(end->status, 0) << describe(*end);
+    EXPECT_EQ(zolt.error_output(), "");
+    printer.drain(std::chrono::milliseconds(100));
+    EXPECT_TRUE(printer.received() == year) << "the printer received " << printer.received().size() << " bytes";
 }
 
 // The report of a full disk goes to the closed output, never into the file.

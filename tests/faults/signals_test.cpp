@@ -126,6 +126,8 @@ TEST_P(SignalAtATerminal, EndsPromptlyByTheSignalWithTheTerminalRestored) {
     const auto ending = terminal.wait_for_end(promptly);
     ASSERT_TRUE(ending) << "the program did not end within 5 seconds:\n" << terminal.screen().text();
     EXPECT_EQ(ending->status, 128 + c.signal);
+    std::cout << "faults: " << name_of(c) << ": shell status " << ending->status << ", terminal settings "
+              << (ending->settings_before == ending->settings_after ? "restored" : "changed") << std::endl;
     EXPECT_EQ(ending->settings_before, ending->settings_after);
     EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
     // The shell may add the signal's name behind the line.
@@ -259,6 +261,8 @@ TEST_P(TerminalHangsUp, EndsTheProgramPromptly) {
                      << process_state(session.pid()) << ")";
     EXPECT_EQ(describe(*end), describe(c.end));
     EXPECT_EQ(session.error_output(), "");
+    std::cout << "faults: terminal hung up " << (c.moment == Moment::LineInput ? "during line input" : "at the More: pause")
+              << (c.hangup_ignored ? " with SIGHUP ignored" : "") << ": " << describe(*end) << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, TerminalHangsUp,
