@@ -76,7 +76,7 @@ std::string describe(const PaneModes& modes) {
     return out.str();
 }
 
-SizedTerminal::SizedTerminal(const TerminalRun& run) : columns_(run.columns), rows_(run.rows) {
+SizedTerminal::SizedTerminal(const TerminalRun& run) : rows_(run.rows) {
     static std::atomic<int> servers{0};
     socket_ = "zolt-faults-" + std::to_string(getpid()) + "-" + std::to_string(servers++);
     const auto& files = temporary_.path;
@@ -101,7 +101,7 @@ SizedTerminal::SizedTerminal(const TerminalRun& run) : columns_(run.columns), ro
     // A first window that runs nothing shows the modes of a fresh pane.
     const std::filesystem::path directory = run.directory.empty() ? files : run.directory;
     RunResult started =
-        tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(columns_), "-y",
+        tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(run.columns), "-y",
               std::to_string(rows_), "-s", session, "-c", directory.string(), "exec sleep 100000"});
     if (started.status != 0) throw std::runtime_error("tmux new-session failed: " + describe(started));
     fresh_modes_ = parse_modes(tmux({"display-message", "-p", "-t", session, modes_format}).output);
@@ -148,12 +148,6 @@ bool SizedTerminal::wait_until_reading_keys(std::chrono::milliseconds limit) {
     }
     close(fd);
     return reading;
-}
-
-void SizedTerminal::send_keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> arguments{"send-keys", "-t", session};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    tmux(arguments);
 }
 
 void SizedTerminal::type(const std::string& text) { tmux({"send-keys", "-t", session, "-l", text}); }

@@ -38,7 +38,6 @@ struct PaneModes {
     bool insert;
     int scroll_top;     // 1-based
     int scroll_bottom;  // 1-based
-    friend bool operator==(const PaneModes&, const PaneModes&) = default;
 };
 std::string describe(const PaneModes& modes);
 
@@ -49,10 +48,6 @@ public:
     SizedTerminal(const SizedTerminal&) = delete;
     SizedTerminal& operator=(const SizedTerminal&) = delete;
 
-    int columns() const { return columns_; }
-    int rows() const { return rows_; }
-    const std::filesystem::path& files() const { return temporary_.path; }
-
     // The program's process id once it has started; nullopt when it did
     // not start in time.
     std::optional<pid_t> program_pid(std::chrono::milliseconds limit = std::chrono::seconds(20));
@@ -62,8 +57,7 @@ public:
     // keys, whatever it shows. False when that did not happen in time.
     bool wait_until_reading_keys(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-    void send_keys(const std::vector<std::string>& keys);  // tmux key names
-    void type(const std::string& text);                    // characters as they are
+    void type(const std::string& text);  // characters as they are
 
     Screen screen();
     PaneModes modes();
@@ -76,8 +70,7 @@ public:
                   std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // After the program ended: the status the shell saw (128 + n for a
-    // signal n) and the terminal settings before and after (empty when the
-    // terminal had gone).
+    // signal n) and the terminal settings before and after.
     struct Ending {
         int status;
         std::string settings_before;
@@ -93,7 +86,6 @@ private:
 
     TemporaryDirectory temporary_;
     std::string socket_;
-    int columns_;
     int rows_;
     PaneModes fresh_modes_{};
 };
