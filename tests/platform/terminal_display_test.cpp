@@ -111,6 +111,16 @@ TEST_F(TerminalDisplayTest, ScrollsOtherRowsWithARegionOfTheirOwn) {
     EXPECT_EQ(flushed(d), "\x1b[3;10r\x1b[10;1H\x1b" "D\x1b[1;24r\x1b[5;3H");
 }
 
+// A terminal takes no scroll region of one row: a two-row display's window
+// is scrolled by erasing its one row, and no region is set for it.
+TEST_F(TerminalDisplayTest, AOneRowWindowIsScrolledByErasingIt) {
+    EXPECT_EQ(window_region(2), "");
+    EXPECT_EQ(window_region(25), "\x1b[1;24r");
+    TerminalDisplay d(ends[0], 80, 2, Position{1, 1}, {}, Position{1, 6});
+    d.scroll_up(1, 1);
+    EXPECT_EQ(flushed(d), "\x1b[2K");
+}
+
 TEST_F(TerminalDisplayTest, ClearsBellsAndCursorLooks) {
     TerminalDisplay d = display();
     d.clear();

@@ -40,7 +40,9 @@ void place(TerminalDisplay& d, Position at) {
 
 std::string window_region(int rows) {
     std::string region;
-    append_csi(region, 1, rows - 1, 'r');
+    // A terminal takes a scroll region of two rows or more; a window of one
+    // row is scrolled by erasing it (see scroll_up).
+    if (rows - 1 >= 2) append_csi(region, 1, rows - 1, 'r');
     return region;
 }
 
@@ -57,6 +59,12 @@ void TerminalDisplay::write_cells(int row, int column, std::string_view bytes) {
 }
 
 void TerminalDisplay::scroll_up(int top_row, int bottom_row) {
+    if (top_row == bottom_row) {  // one row moves up out of sight: it is blank
+        const int column = shown && shown->row == bottom_row ? shown->column : 1;
+        place(*this, {bottom_row, column});
+        pending += "\x1b[2K";
+        return;
+    }
     const bool window = top_row == 1 && bottom_row == rows_ - 1;
     if (!window) {
         append_csi(pending, top_row, bottom_row, 'r');
