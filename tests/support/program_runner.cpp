@@ -35,10 +35,19 @@ struct Pipe {
 };
 
 // Close-on-exec, so that children started by other threads at the same time
-// inherit none of these ends (a stray write end would keep input from ending).
+// inherit none of these ends (a stray write end would keep input from ending),
+// and above the standard handles, which a test run may have closed: a child's
+// dup2 onto its own number would keep close-on-exec.
 Pipe make_pipe() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) fail("pipe2");
+    for (int& end : ends) {
+        if (end > 2) continue;
+        const int moved = fcntl(end, F_DUPFD_CLOEXEC, 3);
+        if (moved < 0) fail("fcntl");
+        ::close(end);
+        end = moved;
+    }
     return {ends[0], ends[1]};
 }
 
