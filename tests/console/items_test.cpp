@@ -3,24 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/errors.hpp"
+#include "support/raised.hpp"
 
 namespace zolt::console {
 namespace {
 
-ErrorCode raised_code(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const RunError& raised) {
-        return raised.code;
-    }
-    return error::none;
-}
+using testing::raised_code;
 
 // What a line typed at the year prompt gives: a value when the whole line is
 // one integer item, a failure code, or neither (the terminator is not the end

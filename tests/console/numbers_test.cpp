@@ -4,23 +4,16 @@
 
 #include <cfloat>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 
 #include "console/errors.hpp"
+#include "support/raised.hpp"
 
 namespace zolt::console {
 namespace {
 
-ErrorCode raised_code(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const RunError& raised) {
-        return raised.code;
-    }
-    return error::none;
-}
+using testing::raised_code;
 
 struct ReadingCase {
     std::string text;

@@ -24,6 +24,7 @@
 #include "console/runtime.hpp"
 #include "console/screen.hpp"
 #include "support/scripted_host.hpp"
+#include "support/raised.hpp"
 
 namespace zolt::console {
 namespace {
@@ -39,15 +40,7 @@ void write_file(const fs::path& file, std::string_view bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-// The code an operation raised, or 0 when it raised nothing.
-int raised_code(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const RunError& error) {
-        return error.code;
-    }
-    return 0;
-}
+using testing::raised_code;
 
 // A fresh working directory, readable by every user, for as long as it lives.
 struct TempWorkingDirectory {

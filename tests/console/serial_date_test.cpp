@@ -3,24 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <limits>
 
 #include "console/errors.hpp"
+#include "support/raised.hpp"
 
 namespace zolt::console {
 namespace {
 
 namespace chrono = std::chrono;
 
-ErrorCode raised_code(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const RunError& raised) {
-        return raised.code;
-    }
-    return error::none;
-}
+using testing::raised_code;
 
 constexpr int sunday = 1, monday = 2, wednesday = 4, saturday = 7;
 

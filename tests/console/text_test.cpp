@@ -9,18 +9,12 @@
 
 #include "console/errors.hpp"
 #include "support/scripted_host.hpp"
+#include "support/raised.hpp"
 
 namespace zolt::console {
 namespace {
 
-ErrorCode raised_code(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const RunError& raised) {
-        return raised.code;
-    }
-    return error::none;
-}
+using testing::raised_code;
 
 struct SingleCase {
     float value;
