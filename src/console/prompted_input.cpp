@@ -10,26 +10,24 @@ namespace zolt::console {
 
 namespace {
 
-constexpr std::string_view line_end = "\r";
-
 // The prompt mark and one line, again and again until the whole line is one
 // item of the wanted kind.
 ScannedItem read_item(Runtime& rt, ItemKind kind) {
     for (;;) {
         write_console_text(rt, "? ");
         const Text line = LineEditor::read_line(rt);
-        write_console_text(rt, line_end);
+        write_console_line_end(rt);
         try {
             ScannedItem item = scan_item(kind, line, 0);
             if (item.terminator == end_of_line) return item;
         } catch (const RunError& error) {
             if (error.code != error::overflow && error.code != error::type_mismatch) throw;
-            write_console_text(rt, line_end);
+            write_console_line_end(rt);
             write_console_text(rt, message_text(error.code));
         }
-        write_console_text(rt, line_end);
+        write_console_line_end(rt);
         write_console_text(rt, "Redo from start");
-        write_console_text(rt, line_end);
+        write_console_line_end(rt);
     }
 }
 

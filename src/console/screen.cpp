@@ -197,6 +197,9 @@ void screen_move_cursor(Runtime& rt, int row, int column) {
 
 void write_console_text(Runtime& rt, std::string_view text) {
     if (rt.flags.output_is_console) {
+        const int column = rt.screen.column - 1;
+        if (column != 0 && column + static_cast<long>(text.size()) > rt.screen.columns)
+            screen_write(rt, "\r");
         screen_write(rt, text);
         return;
     }
@@ -209,6 +212,13 @@ void write_console_text(Runtime& rt, std::string_view text) {
             out += byte;
     }
     rt.host.streams.write(out);
+}
+
+void write_console_line_end(Runtime& rt) {
+    if (rt.flags.output_is_console)
+        screen_write(rt, "\r");
+    else
+        rt.host.streams.write("\r\n");
 }
 
 void write_direct(Runtime& rt, std::string_view bytes) {

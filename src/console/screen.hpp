@@ -37,8 +37,11 @@ void screen_write(Runtime& rt, std::string_view bytes);
 void screen_move_cursor(Runtime& rt, int row, int column);
 
 // Console output: the display, or standard output (CR and LF each as CR LF)
-// when standard output was redirected at start.
+// when standard output was redirected at start. On the display the fit rule
+// applies: a text that would run past the last column starts a new line.
 void write_console_text(Runtime& rt, std::string_view text);
+// A line end on the console (a carriage return), which no fit rule delays.
+void write_console_line_end(Runtime& rt);
 
 // The error report's direct output: to standard output unchanged when it is
 // redirected, else onto the display with CR to column 1 and LF one row down.

@@ -239,7 +239,7 @@ TEST(LineEditor, ALineThatFillsItsRowLeavesTheCursorBeyondTheLastColumn) {
     EXPECT_EQ(LineEditor::read_line(rt), std::string(78, 'f'));
     EXPECT_EQ(rt.screen.row, 1);
     EXPECT_EQ(rt.screen.column, 81);
-    write_console_text(rt, "\r");  // one new row, not two
+    write_console_line_end(rt);  // one new row, not two
     EXPECT_EQ(rt.screen.row, 2);
 }
 
@@ -289,7 +289,7 @@ TEST_P(RedirectedInput, TakesOneByteAtATimeWithTheKeyMeaningsBelow32) {
     Runtime rt = start_console(scripted.host);
     for (const std::string& line : input.lines) {
         EXPECT_EQ(LineEditor::read_line(rt), line);
-        write_console_text(rt, "\r");
+        write_console_line_end(rt);
     }
     try {
         LineEditor::read_line(rt);

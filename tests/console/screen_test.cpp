@@ -219,6 +219,30 @@ TEST(ConsoleText, GoesToTheDisplayAtAConsole) {
     EXPECT_EQ(scripted.streams.output, "");
 }
 
+// The fit rule: a console text that would run past the last column starts a
+// new line first; one that fits, or a line end, does not.
+TEST(ConsoleText, ATextThatWouldPassTheLastColumnStartsANewLine) {
+    const struct {
+        int start_column;
+        int rows_down;
+    } cases[] = {{1, 0}, {66, 0}, {67, 1}, {81, 1}};
+    for (const auto& c : cases) {
+        ScriptedHost scripted;
+        Runtime rt = start_console(scripted.host);
+        screen_move_cursor(rt, 3, c.start_column);
+        write_console_text(rt, "Year(1899-2031)");
+        EXPECT_EQ(rt.screen.row, 3 + c.rows_down) << c.start_column;
+        EXPECT_EQ(scripted.display.trimmed_row(3 + c.rows_down).substr(c.rows_down ? 0 : c.start_column - 1),
+                  "Year(1899-2031)")
+            << c.start_column;
+    }
+    ScriptedHost scripted;
+    Runtime rt = start_console(scripted.host);
+    screen_move_cursor(rt, 3, 81);
+    write_console_line_end(rt);
+    EXPECT_EQ(rt.screen.row, 4) << "a line end right after the last column is one new line";
+}
+
 TEST(ConsoleText, GoesToRedirectedStandardOutputWithEachLineEndAsCrLf) {
     ScriptedHost scripted;
     scripted.streams.output_console = false;
