@@ -248,6 +248,42 @@ TEST_F(PseudoTerminal, ClosedStandardHandlesAreNotTakenForTheTerminal) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Standard output on another terminal than the controlling one is not the
+// console: the program's text goes there, as to a file, not to the display.
+TEST_F(PseudoTerminal, AnotherTerminalIsNotTheConsole) {
+    const int other_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other_master, 0);
+    ASSERT_EQ(grantpt(other_master), 0);
+    ASSERT_EQ(unlockpt(other_master), 0);
+    const std::string other_name = ptsname(other_master);
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(master);
+        ::close(slave);
+        setsid();
+        const int tty = ::open(slave_name.c_str(), O_RDWR | O_CLOEXEC);
+        ioctl(tty, TIOCSCTTY, 0);
+        dup2(tty, 0);
+        const int other = ::open(other_name.c_str(), O_RDWR | O_NOCTTY);
+        dup2(other, 1);
+        ::close(tty);
+        ::close(other);
+        LinuxHost linux_host;
+        Host& host = linux_host.host();
+        Checks checks;
+        checks.expect(!host.streams.output_is_console(), 10);
+        checks.expect(host.streams.input_is_console(), 11);
+        host.process.exit(checks.status);
+    }
+    ASSERT_TRUE(read_until("\x1b[6n"));
+    type("\x1b[1;1R");
+    const int status = wait_for_end();
+    ::close(other_master);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(NoTerminal, TheDisplayShowsNothingAndNoKeyComes) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -1,6 +1,7 @@
 #include "platform/linux/standard_streams.hpp"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,13 +19,20 @@ constexpr std::size_t piece = 64 * 1024;
 
 LinuxStreams::LinuxStreams(int input_fd, int output_fd) : input_fd(input_fd), output_fd(output_fd) {}
 
+namespace {
+
+// The controlling terminal only: its session is this process's.
+bool is_the_terminal(int fd) { return isatty(fd) == 1 && tcgetsid(fd) == getsid(0); }
+
+}  // namespace
+
 bool LinuxStreams::output_is_console() {
-    if (!output_console) output_console = isatty(output_fd) == 1;
+    if (!output_console) output_console = is_the_terminal(output_fd);
     return *output_console;
 }
 
 bool LinuxStreams::input_is_console() {
-    if (!input_console) input_console = isatty(input_fd) == 1;
+    if (!input_console) input_console = is_the_terminal(input_fd);
     return *input_console;
 }
 
