@@ -135,7 +135,6 @@ void printer_byte(Runtime& rt, char byte) {
         printer_carriage_return(rt, port);
         return;
     }
-    if (byte == line_feed && port.after_carriage_return) return;
     printer_send(rt, byte);
     port.after_carriage_return = false;
     if (static_cast<unsigned char>(byte) >= 32) {
@@ -161,11 +160,25 @@ void put_bytes(Runtime& rt, std::string_view bytes) {
     }
 }
 
+// The carriage return of a line end brings its line feed with it on a
+// printer, so the line end's own line feed is not sent after it.
+void printer_line_end(Runtime& rt) {
+    printer_byte(rt, carriage_return);
+    if (!rt.ports[rt.channel.port].after_carriage_return) printer_byte(rt, line_feed);
+}
+
 void put_line_end(Runtime& rt) {
-    if (rt.channel.kind == ChannelKind::Screen)
+    switch (rt.channel.kind) {
+    case ChannelKind::Screen:
         put_bytes(rt, "\r");
-    else
+        break;
+    case ChannelKind::Printer:
+        printer_line_end(rt);
+        break;
+    default:
         put_bytes(rt, "\r\n");
+        break;
+    }
 }
 
 int channel_column(const Runtime& rt) {

@@ -190,6 +190,8 @@ OpenedFile LinuxFileSystem::open_output(std::string_view full_name) {
     bool existed = true;
     int fd = open(path.c_str(), open_flags);
     if (fd < 0 && errno == ENOENT) {
+        // A name ending in a separator is a directory that is not there.
+        if (path.back() == '/') return failed(error::path_not_found);
         // Missing: created as an ordinary file, closed, and opened again.
         existed = false;
         const int created = open(path.c_str(), open_flags | O_CREAT | O_EXCL, 0666);
