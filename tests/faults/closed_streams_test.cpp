@@ -8,12 +8,12 @@
 
 #include <algorithm>
 
-#include "faults/child_process.hpp"
-#include "faults/printer_line.hpp"
-#include "faults/sized_terminal.hpp"
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
+#include "support/pseudo_terminal.hpp"
+#include "support/tmux_session.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {
@@ -36,17 +36,13 @@ struct ClosedOutputRun {
 };
 
 void run_with_output_closed(ClosedOutputRun& run, bool input_closed, std::optional<unsigned long> limit) {
-    ChildOptions options;
-    options.program = ZOLT_EXECUTABLE;
+    RunOptions options;
+    options.input = input_closed ? StandardInput::closed() : StandardInput::of("2024\rf\rname\r");
+    options.output = StandardOutput::Closed;
     options.working_directory = run.directory.path;
-    options.close_output = true;
-    options.close_input = input_closed;
     options.file_size_limit = limit;
-    ChildProcess zolt(options);
-    if (!input_closed) {
-        zolt.write_input("2024\rf\rname\r");
-        zolt.close_input();
-    }
+    ChildProcess zolt(ZOLT_EXECUTABLE, options);
+    zolt.close_input();
     run.end = zolt.wait_for_end();
     run.errors = zolt.error_output();
 }
@@ -66,13 +62,12 @@ TEST(ClosedStreams, ClosedOutputStillWritesTheYearToAFile) {
 // The printer's device may be opened as descriptor 1 too: it must receive
 // the year and nothing of the dialogue.
 TEST(ClosedStreams, ClosedOutputStillPrintsOnlyTheYear) {
-    PrinterLine printer;
-    ChildOptions options;
-    options.program = ZOLT_PRINTER_EXECUTABLE;
+    PseudoTerminal printer;
+    RunOptions options;
     options.arguments = {printer.device_path()};
-    options.close_output = true;
-    ChildProcess zolt(options);
-    zolt.write_input("2024\rp\r1\r");
+    options.input = StandardInput::of("2024\rp\r1\r");
+    options.output = StandardOutput::Closed;
+    ChildProcess zolt(ZOLT_PRINTER_EXECUTABLE, options);
     zolt.close_input();
     const std::string year = year_bytes(2024);
     EXPECT_TRUE(printer.read_until(year.size()));
@@ -100,12 +95,11 @@ TEST(ClosedStreams, ClosedOutputAndAFullDiskLeaveOnlyCalendarBytesInTheFile) {
 TEST(ClosedStreams, OutputNobodyReadsStillWritesTheYearOrReportsTheEnd) {
     for (const bool whole_dialogue : {true, false}) {
         TemporaryDirectory directory;
-        ChildOptions options;
-        options.program = ZOLT_EXECUTABLE;
+        RunOptions options;
+        options.input = StandardInput::of(whole_dialogue ? "2024\rf\rname\r" : "2024\rf\r");
+        options.output = StandardOutput::Unread;
         options.working_directory = directory.path;
-        options.output_unread = true;
-        ChildProcess zolt(options);
-        zolt.write_input(whole_dialogue ? "2024\rf\rname\r" : "2024\rf\r");
+        ChildProcess zolt(ZOLT_EXECUTABLE, options);
         zolt.close_input();
         const auto end = zolt.wait_for_end();
         ASSERT_TRUE(end) << "the program hangs";
@@ -134,10 +128,9 @@ TEST(ClosedStreams, BothClosedIsInputPastEndOfFile) {
 // the console) and, standard input not being the console, awaits no key.
 TEST(ClosedStreams, ClosedInputAtATerminalIsInputPastEndOfFile) {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    TerminalRun run;
-    run.program = ZOLT_EXECUTABLE;
+    PaneRun run;
     run.redirections = "<&-";
-    SizedTerminal terminal(run);
+    TmuxSession terminal(run);
     const auto ending = terminal.wait_for_end(std::chrono::seconds(10));
     const Screen screen = terminal.screen();
     if (!ending) {
@@ -158,10 +151,9 @@ TEST(ClosedStreams, ClosedInputAtATerminalIsInputPastEndOfFile) {
 // "scrn:" shows on the display, and the keys come from the terminal.
 TEST(ClosedStreams, ClosedOutputAtATerminalShowsTheCalendarButNotThePrompts) {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    TerminalRun run;
-    run.program = ZOLT_EXECUTABLE;
+    PaneRun run;
     run.redirections = ">&-";
-    SizedTerminal terminal(run);
+    TmuxSession terminal(run);
     ASSERT_TRUE(terminal.program_pid());
     terminal.type("2024");
     auto typed = terminal.wait_for([](const Screen& s) { return s.text().find("2024") != std::string::npos; });

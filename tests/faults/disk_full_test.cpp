@@ -13,10 +13,11 @@
 
 #include <sys/resource.h>
 
-#include "faults/sized_terminal.hpp"
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
+#include "support/tmux_session.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {
@@ -133,10 +134,9 @@ TEST(DiskFull, ALimitOfExactlyTheYearsSizeHoldsTheWholeYear) {
 TEST(DiskFull, AtATerminalReportsWaitsForAKeyAndRestoresTheTerminal) {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     TemporaryDirectory directory;
-    TerminalRun run;
-    run.program = ZOLT_EXECUTABLE;
+    PaneRun run;
     run.directory = directory.path;
-    SizedTerminal terminal(run);
+    TmuxSession terminal(run);
     const auto pid = terminal.program_pid();
     ASSERT_TRUE(pid);
     const rlimit limit{4096, 4096};

@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "faults/child_process.hpp"
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {
@@ -92,12 +92,11 @@ TEST(ExistingFile, IsOpenedWithoutBeingCutAndCutOnlyAtTheFirstBlock) {
         const auto zone = directory.path / "zone";
         write_file(file, old_bytes());
         ASSERT_EQ(mkfifo(zone.c_str(), 0600), 0);
-        ChildOptions options;
-        options.program = ZOLT_EXECUTABLE;
+        RunOptions options;
+        options.input = StandardInput::of("2024\rf\rname\ry\r");
         options.working_directory = directory.path;
-        options.environment = {"TZ=:" + zone.string()};
-        ChildProcess zolt(options);
-        zolt.write_input("2024\rf\rname\ry\r");
+        options.environment = {{"TZ", ":" + zone.string()}};
+        ChildProcess zolt(ZOLT_EXECUTABLE, options);
         ASSERT_TRUE(zolt.wait_until_waiting_for_input()) << "the program does not wait";
         if (!holds_open(zolt.pid(), std::filesystem::canonical(file))) {
             // The time zone was read before the file was opened: this run

@@ -10,10 +10,11 @@
 
 #include <poll.h>
 
-#include "faults/printer_line.hpp"
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
+#include "support/pseudo_terminal.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {
@@ -23,7 +24,7 @@ using namespace transcript;
 const std::string printer_dialogue =
     year_prompt + line("2024") + destination_prompt + line("p") + printer_prompt + line("1");
 
-std::future<RunResult> print_year(const PrinterLine& printer) {
+std::future<RunResult> print_year(const PseudoTerminal& printer) {
     RunOptions options;
     options.arguments = {printer.device_path()};
     options.input = StandardInput::of("2024\rp\r1\r");
@@ -43,7 +44,7 @@ void pause_for(std::chrono::milliseconds time) {
 // pseudo-terminal the write then fails with EIO, which the program's errno
 // table reads as a printer's write fault: "Device fault".
 TEST(PrinterFault, FarEndClosedInTheMiddleOfAYearIsADeviceFault) {
-    PrinterLine printer;
+    PseudoTerminal printer;
     std::future<RunResult> run = print_year(printer);
     ASSERT_TRUE(printer.read_until(1000)) << "the printer received " << printer.received().size() << " bytes";
     printer.stop_output();
@@ -75,7 +76,7 @@ TEST(PrinterFault, SlowReaderLosesNothing) {
     ASSERT_EQ(run_zolt(file_run).status, 0);
     const std::string file = read_file(directory.path / "NAME");
 
-    PrinterLine printer;
+    PseudoTerminal printer;
     std::future<RunResult> run = print_year(printer);
     std::mt19937 random(5);
     std::uniform_int_distribution<int> chunk(1, 48);

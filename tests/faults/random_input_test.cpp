@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
 
 namespace zolt::testing {

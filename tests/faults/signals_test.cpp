@@ -27,13 +27,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "faults/child_process.hpp"
-#include "faults/printer_line.hpp"
-#include "faults/sized_terminal.hpp"
-#include "faults/terminal_session.hpp"
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
+#include "support/pseudo_terminal.hpp"
+#include "support/pty_session.hpp"
+#include "support/tmux_session.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {
@@ -67,7 +67,7 @@ bool has_row(const Screen& screen, const std::string& text) {
 }
 
 // Types the dialogue up to `moment` and waits until the program is there.
-void bring_to(SizedTerminal& terminal, Moment moment, PrinterLine& printer) {
+void bring_to(TmuxSession& terminal, Moment moment, PseudoTerminal& printer) {
     switch (moment) {
     case Moment::LineInput: {
         terminal.type("19");
@@ -106,15 +106,13 @@ class SignalAtATerminal : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(SignalAtATerminal, EndsPromptlyByTheSignalWithTheTerminalRestored) {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     const SignalCase& c = GetParam();
-    PrinterLine printer;
-    TerminalRun run;
+    PseudoTerminal printer;
+    PaneRun run;
     if (c.moment == Moment::PrintingAPage) {
         run.program = ZOLT_PRINTER_EXECUTABLE;
         run.arguments = {printer.device_path()};
-    } else {
-        run.program = ZOLT_EXECUTABLE;
     }
-    SizedTerminal terminal(run);
+    TmuxSession terminal(run);
     const auto pid = terminal.program_pid();
     ASSERT_TRUE(pid);
     auto asked = terminal.wait_for([](const Screen& s) { return s.row(1) == "Year(1899-2031)?"; });
@@ -158,17 +156,12 @@ class SignalWithoutATerminal : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalWithoutATerminal, EndsPromptlyByTheSignal) {
     const SignalCase& c = GetParam();
-    ChildOptions options;
-    options.program = ZOLT_EXECUTABLE;
-    ChildProcess zolt(options);
-    std::string shown;
-    if (c.moment == Moment::LineInput) {
-        zolt.write_input("19");
-        shown = year_prompt;
-    } else {
-        zolt.write_input("2024\rd\r");
-        shown = year_prompt + line("2024") + destination_prompt + line("d");
-    }
+    const bool at_the_line = c.moment == Moment::LineInput;
+    RunOptions options;
+    options.input = StandardInput::of(at_the_line ? "19" : "2024\rd\r");
+    ChildProcess zolt(ZOLT_EXECUTABLE, options);
+    const std::string shown =
+        at_the_line ? year_prompt : year_prompt + line("2024") + destination_prompt + line("d");
     ASSERT_TRUE(zolt.wait_until_waiting_for_input());
     ASSERT_EQ(kill(zolt.pid(), c.signal), 0);
     const auto end = zolt.wait_for_end(promptly);
@@ -197,11 +190,10 @@ TEST_P(SignalWhileAFileWaits, EndsPromptlyByTheSignal) {
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     fcntl(reader, F_SETPIPE_SZ, 4096);  // smaller than a year, so the writer waits
-    ChildOptions options;
-    options.program = ZOLT_EXECUTABLE;
+    RunOptions options;
+    options.input = StandardInput::of("2024\rf\rpipe\r");
     options.working_directory = directory.path;
-    ChildProcess zolt(options);
-    zolt.write_input("2024\rf\rpipe\r");
+    ChildProcess zolt(ZOLT_EXECUTABLE, options);
     zolt.close_input();
     // The FIFO full, nobody reading: the program waits to write more.
     ASSERT_TRUE(zolt.wait_until_waiting_for_input());
@@ -244,7 +236,7 @@ class TerminalHangsUp : public ::testing::TestWithParam<HangUpCase> {};
 
 TEST_P(TerminalHangsUp, EndsTheProgramPromptly) {
     const HangUpCase& c = GetParam();
-    TerminalSession session(ZOLT_EXECUTABLE, c.hangup_ignored);
+    PtySession session(ZOLT_EXECUTABLE, c.hangup_ignored);
     ASSERT_TRUE(session.wait_for_text("Year(1899-2031)? "));
     if (c.moment == Moment::LineInput) {
         session.type("19");

@@ -13,8 +13,8 @@
 
 #include <iostream>
 
-#include "faults/sized_terminal.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/tmux_session.hpp"
 
 namespace zolt::testing {
 namespace {
@@ -128,11 +128,10 @@ class OddTerminal : public ::testing::TestWithParam<Size> {};
 TEST_P(OddTerminal, PagesFollowTheWindowRulesAndTheTerminalIsRestored) {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     const Size size = GetParam();
-    TerminalRun run;
+    PaneRun run;
     run.columns = size.columns;
     run.rows = size.rows;
-    run.program = ZOLT_EXECUTABLE;
-    SizedTerminal terminal(run);
+    TmuxSession terminal(run);
     // Typed ahead: on the smallest terminals the dialogue scrolls out of
     // sight; its prompts are not what is tested here.
     ASSERT_TRUE(terminal.wait_until_reading_keys());

@@ -7,9 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {
@@ -337,7 +338,7 @@ TEST_F(Dialogue, DeviceNamedAsTheFileIsWrittenTo) {
 // calendar is still written and the program ends normally.
 TEST_F(Dialogue, UnreadStandardOutputDoesNotStopTheProgram) {
     RunOptions options;
-    options.output_closed = true;
+    options.output = StandardOutput::Unread;
     RunResult result = run("2024\rf\rcal.txt\r", options);
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_TRUE(holds_calendar(path("CAL.TXT"), 2024));

@@ -7,9 +7,10 @@
 #include <mutex>
 #include <thread>
 
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {

@@ -8,10 +8,11 @@
 
 #include <sys/stat.h>
 
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
-#include "support/pty_printer.hpp"
+#include "support/pseudo_terminal.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {
@@ -38,15 +39,16 @@ class PrinterPort : public ::testing::TestWithParam<int> {};
 TEST_P(PrinterPort, ReceivesTheWholeYearAsAFileDoes) {
     const int port = GetParam();
     TemporaryDirectory directory;
-    PtyPrinter printer(PtyPrinter::Mode::AsOpened);
+    PseudoTerminal printer(PseudoTerminal::Mode::AsOpened);
     std::vector<std::string> ports(3);
     ports[static_cast<std::size_t>(port - 1)] = printer.device_path();
-    RunResult result = run_with_printers(ports, "2024\rp\r" + std::to_string(port) + "\r", directory.path);
+    RunResult result = printer.reading_while(
+        [&] { return run_with_printers(ports, "2024\rp\r" + std::to_string(port) + "\r", directory.path); });
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_EQ(escaped(result.output), escaped(printer_transcript(2024, std::to_string(port))));
 
     const std::string expected = year_bytes(2024);
-    const std::string printed = printer.received(expected.size());
+    const std::string& printed = printer.received();
     ASSERT_FALSE(printed.empty()) << "nothing printed";
     EXPECT_EQ(printed.front(), '\f') << "the first byte ejects a page";
     EXPECT_EQ(printed.back(), '\f') << "the last month ends with a form feed";
@@ -71,31 +73,32 @@ INSTANTIATE_TEST_SUITE_P(Ports, PrinterPort, ::testing::Values(1, 2, 3));
 
 TEST(Printer, AnswerWithBlanksAroundTheNumber) {
     TemporaryDirectory directory;
-    PtyPrinter printer;
-    RunResult result = run_with_printers({printer.device_path()}, "1899\rP\r 1 \r", directory.path);
+    PseudoTerminal printer;
+    RunResult result =
+        printer.reading_while([&] { return run_with_printers({printer.device_path()}, "1899\rP\r 1 \r", directory.path); });
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_EQ(escaped(result.output), escaped(year_prompt + line("1899") + destination_prompt + line("P") +
                                               printer_prompt + line(" 1 ")));
     const std::string expected = year_bytes(1899);
-    EXPECT_TRUE(printer.received(expected.size()) == expected);
+    EXPECT_TRUE(printer.received() == expected);
 }
 
 // A terminal named as the output file: written byte by byte, unchanged,
 // with no overwrite question (a device is no ordinary file).
 TEST(Printer, TerminalNamedAsTheFileReceivesTheCalendar) {
     TemporaryDirectory directory;
-    PtyPrinter terminal(PtyPrinter::Mode::AsOpened);
+    PseudoTerminal terminal(PseudoTerminal::Mode::AsOpened);
     std::string name = terminal.device_path();
     std::replace(name.begin(), name.end(), '/', '\\');
     RunOptions options;
     options.input = StandardInput::of("2024\rf\r" + name + "\r");
     options.working_directory = directory.path;
-    RunResult result = run_zolt(options);
+    RunResult result = terminal.reading_while([&] { return run_zolt(options); });
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_EQ(escaped(result.output), escaped(year_prompt + line("2024") + destination_prompt + line("f") +
                                               file_prompt + line(name)));
     const std::string expected = year_bytes(2024);
-    const std::string received = terminal.received(expected.size());
+    const std::string& received = terminal.received();
     EXPECT_TRUE(received == expected) << "received " << received.size() << " bytes, expected " << expected.size()
                                       << "; starts \"" << escaped(received.substr(0, 200)) << "\"";
     EXPECT_TRUE(terminal.settings_unchanged()) << "the terminal's own mode is given back";
@@ -132,11 +135,12 @@ INSTANTIATE_TEST_SUITE_P(Devices, MissingPrinterPort,
 
 TEST(Printer, OtherPortsStayUnavailableWhenOneExists) {
     TemporaryDirectory directory;
-    PtyPrinter printer;
-    RunResult result = run_with_printers({printer.device_path()}, "2024\rp\r2\r", directory.path);
+    PseudoTerminal printer;
+    RunResult result =
+        printer.reading_while([&] { return run_with_printers({printer.device_path()}, "2024\rp\r2\r", directory.path); });
     EXPECT_EQ(result.status, 255) << describe(result);
     EXPECT_EQ(escaped(result.output), escaped(printer_transcript(2024, "2") + report("Device unavailable")));
-    EXPECT_EQ(printer.received(0, std::chrono::milliseconds(300)), "") << "nothing reaches port 1";
+    EXPECT_EQ(printer.received(), "") << "nothing reaches port 1";
 }
 
 // The real program's port 1 is /dev/lp0 or /dev/usb/lp0.

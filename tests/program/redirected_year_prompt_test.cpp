@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {

@@ -7,17 +7,17 @@
 #include <ctime>
 #include <thread>
 
-#include "program/transcript.hpp"
 #include "support/expected_calendar.hpp"
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
 #include "support/tmux_session.hpp"
+#include "support/transcript.hpp"
 
 namespace zolt::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string zolt = std::string("'") + ZOLT_EXECUTABLE + "'";
 const std::string year_prompt = "Year(1899-2031)?";  // as the screen shows it, the blank trimmed
 const std::string destination_prompt = "(d)isplay, (p)rinter, (f)ile?";
 const std::string hit_any_key = "Hit any key to return to system";
@@ -33,9 +33,10 @@ protected:
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     }
 
-    // Starts the program in a fresh pane and waits for the year prompt.
-    void start(const std::string& command = zolt, const std::string& setup = {}) {
-        session_ = std::make_unique<TmuxSession>(command, directory_.path, setup);
+    // Starts the program in a fresh 80 x 25 pane in the test's directory.
+    void start(PaneRun run = {}) {
+        run.directory = directory_.path;
+        session_ = std::make_unique<TmuxSession>(run);
     }
     void wait_for_prompt() {
         auto seen = session_->wait_for([](const Screen& s) { return s.row(1) == year_prompt && s.cursor_column == 18; });
@@ -90,7 +91,9 @@ protected:
 // ---- The year prompt
 
 TEST_F(Terminal, PromptStandsAtTheCursorWhereverItWas) {
-    start(zolt, "printf 'earlier output\\n'");
+    PaneRun run;
+    run.setup = "printf 'earlier output\\n'";
+    start(run);
     Screen seen = expect_screen([](const Screen& s) { return s.row(2) == year_prompt; }, "the prompt on row 2");
     EXPECT_EQ(seen.row(1), "earlier output") << "opening the console clears nothing";
     EXPECT_EQ(seen.cursor_row, 2);
@@ -99,7 +102,9 @@ TEST_F(Terminal, PromptStandsAtTheCursorWhereverItWas) {
 }
 
 TEST_F(Terminal, StartOnTheLastRowScrollsTheWindowFirst) {
-    start(zolt, "printf 'top\\n\\033[25;1Hbottom'");
+    PaneRun run;
+    run.setup = "printf 'top\\n\\033[25;1Hbottom'";
+    start(run);
     Screen seen = expect_screen(
         [](const Screen& s) { return s.cursor_row == 24 && s.row(24).find(year_prompt) != std::string::npos; },
         "the prompt on row 24");
@@ -328,7 +333,9 @@ TEST_F(Terminal, ErrorReportAtTheConsoleWaitsForAKey) {
 }
 
 TEST_F(Terminal, RedirectedInputAloneReportsWithoutAKeyWait) {
-    start("printf '2024\\rx\\r' | " + zolt);
+    PaneRun run;
+    run.piped_from = "printf '2024\\rx\\r'";
+    start(run);
     expect_end(255);
     Screen seen = session_->screen();
     EXPECT_EQ(seen.row(1), "Year(1899-2031)? 2024");
@@ -415,7 +422,9 @@ TEST_F(Terminal, KeysTypedAheadEndThePausesAtOnce) {
 
 TEST_F(Terminal, RedirectedInputEndingAtAPauseEndsSilently) {
     write_file(directory_.path / "input", "2024\rd\rab");
-    start(zolt + " < input");
+    PaneRun run;
+    run.redirections = "< input";
+    start(run);
     expect_end(0);
     // Two bytes for two pauses: March's page stays on the display.
     const std::tm today = local_today();
@@ -428,7 +437,9 @@ TEST_F(Terminal, RedirectedInputEndingAtAPauseEndsSilently) {
 
 TEST_F(Terminal, RedirectedOutputStillShowsTheCalendar) {
     const fs::path transcript_file = directory_.path / "transcript";
-    start(zolt + " > '" + transcript_file.string() + "'");
+    PaneRun run;
+    run.redirections = "> transcript";
+    start(run);
     // The prompts go to the file, so wait for them there.
     auto wait_for_transcript = [&](const std::string& expected) {
         for (int i = 0; i < 400 && !(fs::exists(transcript_file) && read_file(transcript_file) == expected); ++i)

@@ -4,10 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +14,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,8 +24,17 @@ extern char** environ;
 namespace zolt::testing {
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
+[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+
+// Above the standard handles, which a test run may have closed: a new
+// descriptor could take their number, and a child's dup2 onto that same
+// number would keep close-on-exec and lose it at exec.
+int above_standard(int fd) {
+    if (fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) fail("fcntl F_DUPFD_CLOEXEC");
+    ::close(fd);
+    return moved;
 }
 
 struct Pipe {
@@ -35,25 +43,21 @@ struct Pipe {
 };
 
 // Close-on-exec, so that children started by other threads at the same time
-// inherit none of these ends (a stray write end would keep input from ending),
-// and above the standard handles, which a test run may have closed: a child's
-// dup2 onto its own number would keep close-on-exec.
+// inherit none of these ends (a stray write end would keep input from ending).
 Pipe make_pipe() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) fail("pipe2");
-    for (int& end : ends) {
-        if (end > 2) continue;
-        const int moved = fcntl(end, F_DUPFD_CLOEXEC, 3);
-        if (moved < 0) fail("fcntl");
-        ::close(end);
-        end = moved;
-    }
-    return {ends[0], ends[1]};
+    return {above_standard(ends[0]), above_standard(ends[1])};
 }
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+void pause_briefly() {
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 10);
 }
 
 std::vector<std::string> child_environment(const RunOptions& options) {
@@ -81,122 +85,228 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return result;
 }
 
+// What the child makes its standard handles, prepared before the fork.
+struct ChildHandles {
+    const char* terminal = nullptr;  // opened as the controlling terminal, standard input and output
+    int input = -1;                  // -1: closed
+    int output = -1;                 // -1: closed
+    int errors = -1;
+};
+
 // Runs in the child between fork and exec: async-signal-safe calls only.
-[[noreturn]] void start_child(const char* program, char** argv, char** envp, int input_fd, bool input_closed,
-                              int output_fd, int error_fd, const char* directory, const RunOptions& options) {
+[[noreturn]] void start_child(char** argv, char** envp, const ChildHandles& handles, const char* directory,
+                              const RunOptions& options) {
     setsid();
-    signal(SIGPIPE, SIG_DFL);
+    for (int signal_number : {SIGPIPE, SIGHUP, SIGTERM, SIGXFSZ, SIGINT}) signal(signal_number, SIG_DFL);
+    if (options.hangup_ignored) signal(SIGHUP, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (input_closed)
-        ::close(0);
-    else if (dup2(input_fd, 0) < 0)
-        _exit(126);
-    if (dup2(output_fd, 1) < 0 || dup2(error_fd, 2) < 0) _exit(126);
+    if (handles.terminal != nullptr) {
+        const int terminal = open(handles.terminal, O_RDWR);
+        if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
+        if (dup2(terminal, 0) < 0 || dup2(terminal, 1) < 0) _exit(126);
+        if (terminal > 2) ::close(terminal);
+    } else {
+        if (handles.input < 0 ? ::close(0) != 0 && errno != EBADF : dup2(handles.input, 0) < 0) _exit(126);
+        if (handles.output < 0 ? ::close(1) != 0 && errno != EBADF : dup2(handles.output, 1) < 0) _exit(126);
+    }
+    if (dup2(handles.errors, 2) < 0) _exit(126);
     if (directory != nullptr && chdir(directory) != 0) _exit(126);
     if (options.file_size_limit) {
-        rlimit limit{*options.file_size_limit, *options.file_size_limit};
+        const rlimit limit{*options.file_size_limit, *options.file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (options.user) {
         if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0) _exit(126);
     }
-    execve(program, argv, envp);
+    execve(argv[0], argv, envp);
     _exit(127);
+}
+
+ChildEnd end_of(int wait_status) {
+    ChildEnd end;
+    if (WIFEXITED(wait_status))
+        end.status = WEXITSTATUS(wait_status);
+    else if (WIFSIGNALED(wait_status))
+        end.signal = WTERMSIG(wait_status);
+    return end;
 }
 
 }  // namespace
 
-RunResult run_program(const std::filesystem::path& program, const RunOptions& options) {
+ChildProcess::ChildProcess(const std::filesystem::path& program, const RunOptions& options) {
     // A child that stops reading its input must not kill the test.
     static std::once_flag ignore_broken_pipes;
     std::call_once(ignore_broken_pipes, [] { signal(SIGPIPE, SIG_IGN); });
 
-    std::string program_text = program.string();
-    std::vector<std::string> argument_texts{program_text};
+    std::vector<std::string> argument_texts{program.string()};
     argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv = pointers(argument_texts);
     std::vector<std::string> environment_texts = child_environment(options);
     std::vector<char*> envp = pointers(environment_texts);
-    std::string directory = options.working_directory.string();
+    const std::string directory = options.working_directory.string();
+    const std::string terminal = options.terminal.string();
 
-    Pipe input{};
-    int input_fd = -1;
-    bool input_closed = options.input.kind == StandardInput::Kind::Closed;
-    if (options.input.kind == StandardInput::Kind::Bytes) {
-        input = make_pipe();
-        input_fd = input.read_end;
-    } else if (options.input.kind == StandardInput::Kind::File) {
-        input_fd = open(options.input.file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (input_fd < 0) fail("open standard input file");
-    }
-    Pipe output = make_pipe();
-    Pipe errors = make_pipe();
-
-    pid_t pid = fork();
-    if (pid < 0) fail("fork");
-    if (pid == 0)
-        start_child(program_text.c_str(), argv.data(), envp.data(), input_fd, input_closed, output.write_end,
-                    errors.write_end, directory.empty() ? nullptr : directory.c_str(), options);
-
-    if (options.input.kind == StandardInput::Kind::File)
-        ::close(input_fd);
-    else
-        close_fd(input.read_end);
-    close_fd(output.write_end);
-    close_fd(errors.write_end);
-    if (options.output_closed) close_fd(output.read_end);
-    if (input.write_end >= 0) fcntl(input.write_end, F_SETFL, O_NONBLOCK);
-
-    RunResult result;
-    std::size_t input_written = 0;
-    if (input.write_end >= 0 && options.input.bytes.empty()) close_fd(input.write_end);
-    const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
-    char buffer[65536];
-    while (output.read_end >= 0 || errors.read_end >= 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            result.timed_out = true;
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
-            break;
+    ChildHandles handles;
+    Pipe input;
+    Pipe output;
+    const Pipe errors = make_pipe();
+    handles.errors = errors.write_end;
+    if (!terminal.empty()) {
+        handles.terminal = terminal.c_str();
+    } else {
+        if (options.input.kind == StandardInput::Kind::Bytes) {
+            input = make_pipe();
+            handles.input = input.read_end;
+        } else if (options.input.kind == StandardInput::Kind::File) {
+            const int file = open(options.input.file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (file < 0) fail("open standard input file");
+            handles.input = above_standard(file);
         }
-        pollfd fds[3] = {{output.read_end, POLLIN, 0}, {errors.read_end, POLLIN, 0}, {input.write_end, POLLOUT, 0}};
-        if (poll(fds, 3, static_cast<int>(left.count())) < 0) {
+        if (options.output != StandardOutput::Closed) {
+            output = make_pipe();
+            handles.output = output.write_end;
+        }
+    }
+
+    pid_ = fork();
+    if (pid_ < 0) fail("fork");
+    if (pid_ == 0) start_child(argv.data(), envp.data(), handles, directory.empty() ? nullptr : directory.c_str(), options);
+
+    if (handles.input >= 0) ::close(handles.input);
+    if (handles.output >= 0) ::close(handles.output);
+    ::close(handles.errors);
+    input_ = input.write_end;
+    if (input_ >= 0) fcntl(input_, F_SETFL, O_NONBLOCK);
+    output_ = output.read_end;
+    if (options.output == StandardOutput::Unread) close_fd(output_);
+    errors_ = errors.read_end;
+    collector_ = std::thread([this] { collect(); });
+    if (!options.input.bytes.empty()) write_input(options.input.bytes, options.time_limit);
+}
+
+ChildProcess::~ChildProcess() {
+    kill_all();
+    close_fd(input_);
+    collector_.join();
+}
+
+void ChildProcess::kill_all() {
+    // Not yet reaped, the pid cannot belong to another process.
+    std::lock_guard lock(mutex_);
+    if (end_) return;
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+}
+
+// Reads both outputs to their ends, then reaps the child.
+void ChildProcess::collect() {
+    char buffer[65536];
+    while (output_ >= 0 || errors_ >= 0) {
+        pollfd fds[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            fail("poll");
+            break;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].revents == 0) continue;
-            int& fd = i == 0 ? output.read_end : errors.read_end;
-            std::string& text = i == 0 ? result.output : result.error_output;
-            ssize_t count = read(fd, buffer, sizeof buffer);
-            if (count > 0)
-                text.append(buffer, static_cast<std::size_t>(count));
-            else if (count == 0 || errno != EINTR)
+            int& fd = i == 0 ? output_ : errors_;
+            const ssize_t count = read(fd, buffer, sizeof buffer);
+            if (count > 0) {
+                std::lock_guard lock(mutex_);
+                (i == 0 ? output_bytes_ : error_bytes_).append(buffer, static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EINTR) {
                 close_fd(fd);
-        }
-        if (fds[2].revents != 0) {
-            const std::string& bytes = options.input.bytes;
-            ssize_t count = write(input.write_end, bytes.data() + input_written, bytes.size() - input_written);
-            if (count > 0) input_written += static_cast<std::size_t>(count);
-            if ((count < 0 && errno != EAGAIN && errno != EINTR) || input_written == bytes.size())
-                close_fd(input.write_end);
+            }
         }
     }
-    close_fd(input.write_end);
-    close_fd(output.read_end);
-    close_fd(errors.read_end);
-
+    close_fd(output_);
+    close_fd(errors_);
+    // Waited for without reaping, so that kill_all never meets a pid
+    // that was given to another process meanwhile.
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(mutex_);
     int wait_status = 0;
-    while (waitpid(pid, &wait_status, 0) < 0) {
-        if (errno != EINTR) fail("waitpid");
+    while (waitpid(pid_, &wait_status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(wait_status))
-        result.status = WEXITSTATUS(wait_status);
-    else if (WIFSIGNALED(wait_status))
-        result.signal = WTERMSIG(wait_status);
+    end_ = end_of(wait_status);
+    ended_.notify_all();
+}
+
+bool ChildProcess::write_input(std::string_view bytes, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!bytes.empty() && input_ >= 0) {
+        const ssize_t count = write(input_, bytes.data(), bytes.size());
+        if (count > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno != EAGAIN) return false;  // the child's input is closed
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd room{input_, POLLOUT, 0};
+        poll(&room, 1, static_cast<int>(left.count()));
+    }
+    return bytes.empty();
+}
+
+void ChildProcess::close_input() { close_fd(input_); }
+
+bool ChildProcess::wait_until_waiting_for_input(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int quiet_polls = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int unread = 1;
+        if (input_ >= 0) ioctl(input_, FIONREAD, &unread);
+        const bool waiting = (input_ < 0 || unread == 0) && process_state(pid_) == 'S';
+        // Three polls in a row, so that a moment's sleep on the way is not
+        // taken for the wait.
+        quiet_polls = waiting ? quiet_polls + 1 : 0;
+        if (quiet_polls == 3) return true;
+        pause_briefly();
+    }
+    return false;
+}
+
+std::optional<ChildEnd> ChildProcess::wait_for_end(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    ended_.wait_for(lock, limit, [this] { return end_.has_value(); });
+    return end_;
+}
+
+std::string ChildProcess::output() {
+    std::lock_guard lock(mutex_);
+    return output_bytes_;
+}
+
+std::string ChildProcess::error_output() {
+    std::lock_guard lock(mutex_);
+    return error_bytes_;
+}
+
+RunResult run_program(const std::filesystem::path& program, const RunOptions& options) {
+    const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
+    ChildProcess child(program, options);
+    child.close_input();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    std::optional<ChildEnd> end = child.wait_for_end(std::max(left, std::chrono::milliseconds(0)));
+    RunResult result;
+    if (!end) {
+        result.timed_out = true;
+        child.kill_all();
+        end = child.wait_for_end(std::chrono::seconds(20));
+        if (!end) throw std::runtime_error("a killed child's outputs do not end");
+    }
+    result.output = child.output();
+    result.error_output = child.error_output();
+    result.status = end->status;
+    result.signal = end->signal;
     return result;
 }
 
@@ -212,6 +322,47 @@ std::string describe(const RunResult& result) {
     text << "\nstandard output: \"" << escaped(result.output) << "\"";
     if (!result.error_output.empty()) text << "\nstandard error:\n" << result.error_output;
     return text.str();
+}
+
+std::string describe(const ChildEnd& end) {
+    if (end.status) return "status " + std::to_string(*end.status);
+    return "signal " + std::to_string(end.signal);
+}
+
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // pid (name) state ...: the name may hold blanks and parentheses.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size()) return 0;
+    return text[close + 2];
+}
+
+std::string in_child(const std::function<std::string()>& body) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return "pipe failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        const std::string result = body();
+        (void)!write(pipe_fds[1], result.data(), result.size());
+        _exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return result;
+}
+
+bool drop_root() {
+    if (geteuid() != 0) return true;
+    const uid_t nobody = 65534;
+    return setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
+           setresuid(nobody, nobody, nobody) == 0;
 }
 
 std::string mask_addresses(std::string text) {
@@ -239,42 +390,6 @@ std::string escaped(std::string_view bytes) {
         }
     }
     return text;
-}
-
-TemporaryDirectory::TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolt-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
-    path = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-    std::error_code ignored;
-    // A test may have taken permissions away; give them back so removal works.
-    for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) throw std::runtime_error("cannot read " + file.string());
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::filesystem::path& file, std::string_view bytes) {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!stream) throw std::runtime_error("cannot write " + file.string());
-}
-
-std::vector<std::string> directory_names(const std::filesystem::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace zolt::testing

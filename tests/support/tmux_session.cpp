@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace zolt::testing {
 namespace {
 
-constexpr int columns = 80;
-constexpr int rows = 25;
 const std::string session = "zolt";
 
 std::filesystem::path tmux_program() {
@@ -26,10 +26,65 @@ std::filesystem::path tmux_program() {
     return {};
 }
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+// Single quotes for the shell, with any single quote inside spelled out.
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+std::string quoted(const std::filesystem::path& path) { return quoted(path.string()); }
 
 std::string trimmed(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+void pause_a_little() {
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 20);
+}
+
+// The script the pane runs. An inner shell writes its own process id and
+// then becomes the program. The pane stays open to be read while the
+// terminal lasts; when the server goes first, no shell is left behind.
+std::string pane_script(const PaneRun& run, const std::filesystem::path& files) {
+    std::string command = "sh -c " + quoted(std::string("echo $$ > \"$0\"; exec \"$@\"")) + " " +
+                          quoted(files / "pid") + " " + quoted(run.program);
+    for (const auto& argument : run.arguments) command += " " + quoted(argument);
+    if (!run.piped_from.empty()) command = run.piped_from + " | " + command;
+    return run.setup + "\n"
+           "stty -g > " + quoted(files / "before") + "\n" +
+           command + " " + run.redirections + "\n"
+           "echo $? > " + quoted(files / "status") + "\n"
+           "if stty -g > " + quoted(files / "after") + " 2>/dev/null; then\n"
+           "  : > " + quoted(files / "ended") + "; exec sleep 100000\n"
+           "fi\n"
+           ": > " + quoted(files / "ended") + "\n";
+}
+
+const char* const modes_format =
+    "#{cursor_flag} #{wrap_flag} #{keypad_cursor_flag} #{keypad_flag} #{alternate_on} #{insert_flag} "
+    "#{scroll_region_upper} #{scroll_region_lower}";
+
+PaneModes parse_modes(const std::string& text) {
+    std::istringstream in(text);
+    int flags[6] = {};
+    PaneModes modes{};
+    for (int& flag : flags) in >> flag;
+    in >> modes.scroll_top >> modes.scroll_bottom;
+    modes.cursor_visible = flags[0] != 0;
+    modes.autowrap = flags[1] != 0;
+    modes.keypad_cursor = flags[2] != 0;
+    modes.keypad = flags[3] != 0;
+    modes.alternate_screen = flags[4] != 0;
+    modes.insert = flags[5] != 0;
+    ++modes.scroll_top;
+    ++modes.scroll_bottom;
+    return modes;
+}
+
+std::string without_line_end(std::string text) {
+    text.erase(text.find_last_not_of('\n') + 1);
     return text;
 }
 
@@ -42,23 +97,27 @@ std::string Screen::text() const {
     return out.str();
 }
 
+std::string describe(const PaneModes& modes) {
+    std::ostringstream out;
+    out << "cursor " << (modes.cursor_visible ? "visible" : "hidden") << ", autowrap "
+        << (modes.autowrap ? "on" : "off") << ", keypad cursor " << modes.keypad_cursor << ", keypad "
+        << modes.keypad << ", alternate screen " << modes.alternate_screen << ", insert " << modes.insert
+        << ", scroll region " << modes.scroll_top << ".." << modes.scroll_bottom;
+    return out.str();
+}
+
 bool TmuxSession::available() { return !tmux_program().empty(); }
 
-TmuxSession::TmuxSession(std::string command, std::filesystem::path directory, std::string setup) {
+TmuxSession::TmuxSession(const PaneRun& run) : rows_(run.rows) {
     static std::atomic<int> sessions{0};
     socket_ = "zolt-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
     const auto& files = temporary_.path;
     write_file(files / "tmux.conf", "set -g status off\n");
-    write_file(files / "run.sh", setup + "\n"
-                                 "stty -g > " + quoted(files / "before") + "\n" +
-                                 command + "\n"
-                                 "echo $? > " + quoted(files / "status") + "\n"
-                                 "stty -g > " + quoted(files / "after") + "\n"
-                                 ": > " + quoted(files / "ended") + "\n"
-                                 "exec sleep 100000\n");
-    RunResult started = tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(columns),
-                              "-y", std::to_string(rows), "-s", session, "-c", directory.string(),
-                              "sh " + quoted(files / "run.sh")});
+    write_file(files / "run.sh", pane_script(run, files));
+    const std::filesystem::path directory = run.directory.empty() ? files : run.directory;
+    RunResult started = tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x",
+                              std::to_string(run.columns), "-y", std::to_string(rows_), "-s", session, "-c",
+                              directory.string(), "sh " + quoted(files / "run.sh")});
     if (started.status != 0) throw std::runtime_error("tmux new-session failed: " + describe(started));
 }
 
@@ -72,6 +131,34 @@ RunResult TmuxSession::tmux(std::vector<std::string> arguments) {
     options.environment = {{"TMUX_TMPDIR", temporary_.path.string()}, {"TMUX", std::nullopt}};
     options.time_limit = std::chrono::seconds(10);
     return run_program(tmux_program(), options);
+}
+
+std::optional<pid_t> TmuxSession::program_pid(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto file = temporary_.path / "pid";
+    for (;;) {
+        if (std::filesystem::exists(file)) {
+            const std::string text = read_file(file);
+            if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::stol(text));
+        }
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        pause_a_little();
+    }
+}
+
+bool TmuxSession::wait_until_reading_keys(std::chrono::milliseconds limit) {
+    const std::string pane_tty = without_line_end(tmux({"display-message", "-p", "-t", session, "#{pane_tty}"}).output);
+    const int fd = open(pane_tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool reading = false;
+    while (!reading && std::chrono::steady_clock::now() < deadline) {
+        termios modes{};
+        reading = tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+        if (!reading) pause_a_little();
+    }
+    close(fd);
+    return reading;
 }
 
 void TmuxSession::send_keys(const std::vector<std::string>& keys) {
@@ -99,9 +186,21 @@ Screen TmuxSession::screen() {
     ++result.cursor_row;
     ++result.cursor_column;
     lines.pop_back();
-    lines.resize(rows);
+    lines.resize(static_cast<std::size_t>(rows_));
     for (auto& row : lines) result.rows.push_back(trimmed(row));
     return result;
+}
+
+PaneModes TmuxSession::modes() {
+    return parse_modes(tmux({"display-message", "-p", "-t", session, modes_format}).output);
+}
+
+PaneModes TmuxSession::fresh_modes() {
+    const std::string pane =
+        without_line_end(tmux({"new-window", "-d", "-P", "-F", "#{pane_id}", "-t", session, "exec sleep 100000"}).output);
+    const PaneModes fresh = parse_modes(tmux({"display-message", "-p", "-t", pane, modes_format}).output);
+    tmux({"kill-pane", "-t", pane});
+    return fresh;
 }
 
 TmuxSession::Wait TmuxSession::wait_for(const std::function<bool(const Screen&)>& ready,
@@ -111,12 +210,8 @@ TmuxSession::Wait TmuxSession::wait_for(const std::function<bool(const Screen&)>
         Screen seen = screen();
         if (!seen.rows.empty() && ready(seen)) return {true, seen};
         if (std::chrono::steady_clock::now() > deadline) return {false, seen};
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pause_a_little();
     }
-}
-
-TmuxSession::Wait TmuxSession::wait_for_row(int row, const std::string& text, std::chrono::milliseconds limit) {
-    return wait_for([&](const Screen& seen) { return seen.row(row) == text; }, limit);
 }
 
 std::optional<TmuxSession::Ending> TmuxSession::wait_for_end(std::chrono::milliseconds limit) {
@@ -124,9 +219,12 @@ std::optional<TmuxSession::Ending> TmuxSession::wait_for_end(std::chrono::millis
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!std::filesystem::exists(files / "ended")) {
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pause_a_little();
     }
-    return Ending{std::stoi(read_file(files / "status")), read_file(files / "before"), read_file(files / "after")};
+    auto optional_file = [&](const char* name) {
+        return std::filesystem::exists(files / name) ? read_file(files / name) : std::string();
+    };
+    return Ending{std::stoi(read_file(files / "status")), optional_file("before"), optional_file("after")};
 }
 
 }  // namespace zolt::testing

@@ -1,11 +1,12 @@
 #pragma once
-// A real terminal for whole-program tests: a tmux server of its own (a
-// private socket in a temporary directory) with one detached 80 x 25 pane
-// running a shell script. Keys go in with send-keys, the screen comes back
-// with capture-pane, and waits poll the screen against a deadline.
+// A real terminal of any size: a tmux server of its own (a private socket in
+// a temporary directory) with one detached pane running a shell script. Keys
+// go in with send-keys, the screen and the pane's modes come back with
+// capture-pane and display-message, and waits poll against a deadline.
 //
 // The script runs the program between two `stty -g`, writes its exit status
 // and then keeps the pane open, so the screen the program left can be read.
+// The program's process id is kept, so that signals can be sent to it.
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
+#include "support/files.hpp"
 #include "support/program_runner.hpp"
 
 namespace zolt::testing {
@@ -29,18 +33,48 @@ struct Screen {
     std::string text() const;
 };
 
+// What the pane shows besides its text.
+struct PaneModes {
+    bool cursor_visible;
+    bool autowrap;
+    bool keypad_cursor;  // application cursor keys
+    bool keypad;         // application keypad
+    bool alternate_screen;
+    bool insert;
+    int scroll_top;     // 1-based
+    int scroll_bottom;  // 1-based
+};
+std::string describe(const PaneModes& modes);
+
+// The pane and the command line that runs the program in it.
+struct PaneRun {
+    int columns = 80;
+    int rows = 25;
+    std::filesystem::path program = ZOLT_EXECUTABLE;
+    std::vector<std::string> arguments;
+    std::string piped_from;    // shell text whose output is piped into the program: "printf 'x\\r'"
+    std::string redirections;  // shell text after the command: "<&-", "< input", "> out"
+    std::string setup;         // shell text run before the first `stty -g`, e.g. to move the cursor
+    std::filesystem::path directory;  // the working directory; empty: a temporary one of the session's
+};
+
 class TmuxSession {
 public:
-    // `command` is a shell command line for the program (for example the
-    // executable's path, or "path < input"); it runs in `directory`.
-    // `setup` is shell text run before the first `stty -g`, for example to
-    // put the cursor somewhere else first.
-    TmuxSession(std::string command, std::filesystem::path directory, std::string setup = {});
+    explicit TmuxSession(const PaneRun& run);
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
     static bool available();
+
+    // The program's process id once it has started; nullopt when it did
+    // not start in time.
+    std::optional<pid_t> program_pid(std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+    // Polls the pane's terminal until its line editing is off: the program
+    // has set it up and reads keys, so keys typed from then on reach it as
+    // keys, whatever it shows. False when that did not happen in time.
+    bool wait_until_reading_keys(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // Key names as tmux knows them: "Left", "C-Left", "BSpace", "IC", "F5".
     void send_keys(const std::vector<std::string>& keys);
@@ -48,20 +82,22 @@ public:
     void type(const std::string& text);
 
     Screen screen();
-    // Polls the screen every 50 ms until `ready` holds; the last screen seen
-    // either way. `ok` tells which.
+    PaneModes modes();
+    // The modes of a new pane of this server, which no program has touched.
+    PaneModes fresh_modes();
+
+    // Polls the screen until `ready` holds; the last screen seen either
+    // way. `ok` tells which.
     struct Wait {
         bool ok;
         Screen screen;
     };
     Wait wait_for(const std::function<bool(const Screen&)>& ready,
                   std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Waits for a row to read exactly `text` (trailing blanks removed).
-    Wait wait_for_row(int row, const std::string& text,
-                      std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-    // After the program ended: its exit status and the terminal settings
-    // before and after; nullopt when the program has not ended in time.
+    // After the program ended: the status the shell saw (128 + n for a
+    // signal n) and the terminal settings before and after; nullopt when
+    // the program has not ended in time.
     struct Ending {
         int status;
         std::string settings_before;
@@ -69,13 +105,12 @@ public:
     };
     std::optional<Ending> wait_for_end(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-    const std::filesystem::path& files() const { return temporary_.path; }
-
 private:
     RunResult tmux(std::vector<std::string> arguments);
 
     TemporaryDirectory temporary_;
     std::string socket_;
+    int rows_;
 };
 
 }  // namespace zolt::testing

@@ -1,0 +1,39 @@
+#include "support/pty_session.hpp"
+
+namespace zolt::testing {
+namespace {
+
+constexpr std::string_view cursor_request = "\x1b[6n";
+
+RunOptions on_terminal(const PseudoTerminal& terminal, bool hangup_ignored) {
+    RunOptions options;
+    options.terminal = terminal.device_path();
+    options.hangup_ignored = hangup_ignored;
+    return options;
+}
+
+}  // namespace
+
+PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored)
+    : terminal_(PseudoTerminal::Mode::AsOpened), program_(program, on_terminal(terminal_, hangup_ignored)) {}
+
+bool PtySession::wait_for_text(std::string_view text, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::string& shown = terminal_.received();
+    std::size_t found;
+    while ((found = shown.find(text, shown_from_)) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        if (terminal_.read(4096, left).empty()) continue;
+        const std::size_t request = shown.find(cursor_request, answered_to_);
+        if (request != std::string::npos) {
+            terminal_.type("\x1b[1;1R");
+            answered_to_ = request + cursor_request.size();
+        }
+    }
+    shown_from_ = found + text.size();
+    return true;
+}
+
+}  // namespace zolt::testing

@@ -1,0 +1,41 @@
+#pragma once
+// The program as the session leader of a pseudo-terminal the test holds, as
+// when a terminal window runs it directly: the terminal is its controlling
+// terminal, standard input and output, and hanging the terminal up makes
+// the kernel send it SIGHUP. The test is its parent and sees its exact end.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/program_runner.hpp"
+#include "support/pseudo_terminal.hpp"
+
+namespace zolt::testing {
+
+class PtySession {
+public:
+    // An 80 x 25 terminal; `hangup_ignored` starts the program with SIGHUP
+    // ignored, as under nohup.
+    PtySession(const std::filesystem::path& program, bool hangup_ignored);
+
+    pid_t pid() const { return program_.pid(); }
+    void type(std::string_view keys) { terminal_.type(keys); }
+    // Reads the terminal until `text` has appeared in all it showed since
+    // the last call, answering the program's cursor position request as a
+    // terminal does; whether it appeared within the limit.
+    bool wait_for_text(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    void hang_up() { terminal_.hang_up(); }
+    std::optional<ChildEnd> wait_for_end(std::chrono::milliseconds limit) { return program_.wait_for_end(limit); }
+    std::string error_output() { return program_.error_output(); }
+
+private:
+    PseudoTerminal terminal_;
+    ChildProcess program_;  // ends first: killed and reaped before the terminal goes
+    std::size_t shown_from_ = 0;
+    std::size_t answered_to_ = 0;
+};
+
+}  // namespace zolt::testing
