@@ -1,11 +1,6 @@
 #include "calendar/calendar_fixture.hpp"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #include "calendar/month_page.hpp"
 #include "calendar/program_flow.hpp"
@@ -15,30 +10,6 @@
 #include "console/text.hpp"
 
 namespace zolt::testing {
-
-WorkingDirectory::WorkingDirectory() : previous(std::filesystem::current_path()) {
-    std::string name = (std::filesystem::temp_directory_path() / "zolt-calendar-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = name;
-    std::filesystem::current_path(path);
-}
-
-WorkingDirectory::~WorkingDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous, ignored);
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::filesystem::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::filesystem::path only_file(const std::filesystem::path& directory) {
     std::vector<std::filesystem::path> files;

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers for the calendar tests: a temporary working directory, whole runs
-// of the program on the scripted host, pages split out of a file, and the
-// display as it stood at each "More:" pause.
+// Helpers for the calendar tests: whole runs of the program on the scripted
+// host, pages split out of a file, and the display as it stood at each
+// "More:" pause.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,23 +11,11 @@
 
 #include "calendar/calendar_run.hpp"
 #include "platform/host.hpp"
+#include "support/files.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::testing {
 
-// A fresh directory that is the working directory while the object lives.
-struct WorkingDirectory {
-    WorkingDirectory();
-    ~WorkingDirectory();
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
-    std::filesystem::path path;
-    std::filesystem::path previous;
-};
-
-std::string read_file(const std::filesystem::path& file);
-void write_file(const std::filesystem::path& file, std::string_view bytes);
 // The one ordinary file in the directory, whatever case the program gave its name.
 std::filesystem::path only_file(const std::filesystem::path& directory);
 

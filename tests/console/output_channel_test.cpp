@@ -3,18 +3,12 @@
 // the screen model.
 
 #include <fcntl.h>
-#include <grp.h>
-#include <poll.h>
-#include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,113 +17,28 @@
 #include "console/output_channel.hpp"
 #include "console/runtime.hpp"
 #include "console/screen.hpp"
-#include "support/scripted_host.hpp"
+#include "support/files.hpp"
+#include "support/program_runner.hpp"
+#include "support/pseudo_terminal.hpp"
 #include "support/raised.hpp"
+#include "support/scripted_host.hpp"
 
 namespace zolt::console {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_file(const fs::path& file, std::string_view bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
+using testing::drop_root;
+using testing::in_child;
+using testing::PseudoTerminal;
 using testing::raised_code;
-
-// A fresh working directory, readable by every user, for as long as it lives.
-struct TempWorkingDirectory {
-    TempWorkingDirectory() : previous(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "zolt-channel-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-        fs::permissions(path, fs::perms(0755));
-        fs::current_path(path);
-    }
-    ~TempWorkingDirectory() {
-        fs::current_path(previous);
-        fs::remove_all(path);
-    }
-    fs::path previous;
-    fs::path path;
-};
-
-// A pseudo-terminal standing in for a printer: the slave is the device, the
-// master reads what was printed.
-struct FakePrinter {
-    FakePrinter() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave_path = ptsname(master);
-        // Held open so that the program's close does not hang the line up.
-        if (!slave_path.empty()) slave = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    }
-    ~FakePrinter() {
-        close_master();
-        if (slave >= 0) close(slave);
-    }
-    void close_master() {
-        if (master >= 0) close(master);
-        master = -1;
-    }
-
-    // What reached the master until `count` bytes came or a deadline passed.
-    std::string received(std::size_t count) const {
-        std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (bytes.size() < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            pollfd ready{master, POLLIN, 0};
-            if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
-            char buffer[512];
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        return bytes;
-    }
-    // Whether anything is waiting on the master right now.
-    bool anything_waiting() const {
-        pollfd ready{master, POLLIN, 0};
-        return poll(&ready, 1, 0) > 0;
-    }
-
-    int master = -1;
-    int slave = -1;
-    std::string slave_path;
-};
-
-// Runs `body` in a child process and returns the result line it wrote, so
-// that limits and user changes stay in the child.
-std::string in_child(const std::function<std::string()>& body) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipe_fds[0]);
-        const std::string result = body();
-        (void)!write(pipe_fds[1], result.data(), result.size());
-        _exit(0);
-    }
-    close(pipe_fds[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return result;
-}
+using testing::read_file;
+using testing::write_file;
 
 bool handle_is_open(int handle) { return fcntl(handle, F_GETFD) != -1; }
 
 struct OutputChannelTest : ::testing::Test {
-    TempWorkingDirectory work;
+    testing::WorkingDirectory work;
     testing::ScriptedHost scripted;
     Runtime rt{scripted.host};
 };
@@ -143,9 +52,8 @@ struct DeviceCase {
 };
 
 TEST_F(OutputChannelTest, RecognisesDeviceNames) {
-    FakePrinter printer;
-    ASSERT_FALSE(printer.slave_path.empty());
-    for (auto& paths : scripted.printers.devices.paths) paths = {printer.slave_path};
+    PseudoTerminal printer(PseudoTerminal::Mode::AsOpened);
+    for (auto& paths : scripted.printers.devices.paths) paths = {printer.device_path()};
 
     const DeviceCase cases[] = {
         {"scrn:", ChannelKind::Screen, 0},
@@ -181,7 +89,7 @@ TEST_F(OutputChannelTest, RecognisesDeviceNames) {
         }
         close_all_channels(fresh);
     }
-    EXPECT_FALSE(printer.anything_waiting());  // opening a printer prints nothing
+    EXPECT_EQ(printer.read(1, std::chrono::milliseconds(0)), "");  // opening a printer prints nothing
     EXPECT_TRUE(fs::exists(work.path / "SCRN"));
 }
 
@@ -255,19 +163,10 @@ TEST_F(OutputChannelTest, OpeningFailuresEndWithTheirMessages) {
     EXPECT_EQ(raised_code([&] { open_output(rt, "dir"); }), error::path_file_access_error);
     EXPECT_EQ(raised_code([&] { open_output(rt, "dir\\"); }), error::path_file_access_error);
     EXPECT_EQ(raised_code([&] { open_output(rt, "c:"); }), error::path_file_access_error);
-    EXPECT_EQ(raised_code([&] { open_output(rt, "missing\\"); }), error::path_file_access_error);
+    EXPECT_EQ(raised_code([&] { open_output(rt, "missing\\"); }), error::path_not_found);
     EXPECT_EQ(raised_code([&] { open_output(rt, "z:year.txt"); }), error::device_unavailable);
     EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
     EXPECT_FALSE(fs::exists(work.path / "MISSING"));
-}
-
-// Gives up root for the user nobody; false when that is not possible. A
-// user without root privileges stays who it is.
-bool drop_root() {
-    if (geteuid() != 0) return true;
-    const uid_t nobody = 65534;
-    return setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
-           setresuid(nobody, nobody, nobody) == 0;
 }
 
 TEST_F(OutputChannelTest, AReadOnlyFileIsAPathFileAccessError) {
@@ -332,23 +231,23 @@ TEST_F(OutputChannelTest, ACharacterDeviceGetsEveryByteButCode26ByTheEndOfEachWr
     write_line(rt, "January");
     close_all_channels(rt);
 
-    FakePrinter terminal;  // a terminal named as a file
-    ASSERT_FALSE(terminal.slave_path.empty());
+    PseudoTerminal terminal(PseudoTerminal::Mode::AsOpened);  // a terminal named as a file
     Runtime device_rt{scripted.host};
-    open_output(device_rt, terminal.slave_path);
+    open_output(device_rt, terminal.device_path());
     write_text(device_rt, "a\x1a" "b");
-    EXPECT_EQ(terminal.received(2), "ab");
+    terminal.read_until(2, std::chrono::seconds(10));
+    EXPECT_EQ(terminal.received(), "ab");
     write_line(device_rt, std::string(100, 'c'));  // a character device has no width
-    EXPECT_EQ(terminal.received(102), std::string(100, 'c') + "\r\n");
+    terminal.read_until(104, std::chrono::seconds(10));
+    EXPECT_EQ(terminal.received(), "ab" + std::string(100, 'c') + "\r\n");
     close_all_channels(device_rt);
 }
 
 TEST_F(OutputChannelTest, ACharacterDeviceThatFailsIsADeviceIoError) {
-    FakePrinter terminal;
-    ASSERT_FALSE(terminal.slave_path.empty());
-    open_output(rt, terminal.slave_path);
+    PseudoTerminal terminal(PseudoTerminal::Mode::AsOpened);
+    open_output(rt, terminal.device_path());
     const int handle = rt.channel.handle;
-    terminal.close_master();
+    terminal.hang_up();
     EXPECT_EQ(raised_code([&] { write_line(rt, "January"); }), error::device_io_error);
     EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
     EXPECT_FALSE(handle_is_open(handle));
@@ -357,11 +256,13 @@ TEST_F(OutputChannelTest, ACharacterDeviceThatFailsIsADeviceIoError) {
 // --- Printers ----------------------------------------------------------
 
 struct PrinterChannelTest : OutputChannelTest {
-    void SetUp() override {
-        ASSERT_FALSE(printer.slave_path.empty());
-        scripted.printers.devices.paths[0] = {printer.slave_path};
+    void SetUp() override { scripted.printers.devices.paths[0] = {printer.device_path()}; }
+    // What the printer received once `count` bytes came or a deadline passed.
+    std::string printed(std::size_t count) {
+        printer.read_until(count, std::chrono::seconds(10));
+        return printer.received();
     }
-    FakePrinter printer;
+    PseudoTerminal printer{PseudoTerminal::Mode::AsOpened};
 };
 
 TEST_F(PrinterChannelTest, APrinterGetsCrLfLineEndsAndTheFormFeed) {
@@ -372,7 +273,7 @@ TEST_F(PrinterChannelTest, APrinterGetsCrLfLineEndsAndTheFormFeed) {
     write_text(rt, "\x0c");
     close_all_channels(rt);
     const std::string expected = "\x0c" "January 2024\r\n" "\r\n" "\x0c";
-    EXPECT_EQ(printer.received(expected.size()), expected);
+    EXPECT_EQ(printed(expected.size()), expected);
 }
 
 TEST_F(PrinterChannelTest, APrinterBreaksTheLineAtColumn80) {
@@ -385,7 +286,7 @@ TEST_F(PrinterChannelTest, APrinterBreaksTheLineAtColumn80) {
     const std::string expected = std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') + "\r\n" +
                                  std::string(5, 'B') + "\r\n" + std::string(70, 'C') + "\r\n" +
                                  std::string(20, 'D');
-    EXPECT_EQ(printer.received(expected.size()), expected);
+    EXPECT_EQ(printed(expected.size()), expected);
     EXPECT_EQ(rt.ports[1].column, 20);
 }
 
@@ -400,7 +301,7 @@ TEST_F(PrinterChannelTest, ThePortColumnCountsPrintableCharactersOnly) {
     write_line(rt, "xyz");
     EXPECT_EQ(rt.ports[1].column, 0);
     EXPECT_TRUE(rt.ports[1].after_carriage_return);
-    EXPECT_EQ(printer.received(14), "abc\x0c\x07\x08\x08\x08\x08xyz\r\n");
+    EXPECT_EQ(printed(14), "abc\x0c\x07\x08\x08\x08\x08xyz\r\n");
 }
 
 TEST_F(PrinterChannelTest, AMissingPortIsUnavailableBeforeAnythingIsPrinted) {
@@ -411,7 +312,7 @@ TEST_F(PrinterChannelTest, AMissingPortIsUnavailableBeforeAnythingIsPrinted) {
 
 TEST_F(PrinterChannelTest, APrinterThatGoesAwayEndsWithItsDeviceMessage) {
     open_output(rt, "LPT1:");
-    printer.close_master();
+    printer.hang_up();
     EXPECT_EQ(raised_code([&] { write_line(rt, "January"); }), error::device_fault);
     close_all_channels(rt);
     EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);

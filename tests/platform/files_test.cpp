@@ -3,24 +3,22 @@
 // writing and closing files, on real temporary directories.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/linux/files.hpp"
+#include "support/files.hpp"
+#include "support/program_runner.hpp"
+#include "support/pseudo_terminal.hpp"
 
 namespace zolt::platform {
 namespace {
@@ -34,56 +32,12 @@ std::string pc_form(const fs::path& path) {
     return "C:" + text;
 }
 
-void write_file(const fs::path& file, std::string_view bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A fresh directory, readable by every user, removed afterwards.
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zolt-files-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-        fs::permissions(path, fs::perms(0755));
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
-
-// Runs `body` in a child process and returns what it wrote to its pipe (its
-// result line), so that limits and user changes stay in the child.
-std::string in_child(const std::function<std::string()>& body) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipe_fds[0]);
-        const std::string result = body();
-        (void)!write(pipe_fds[1], result.data(), result.size());
-        _exit(0);
-    }
-    close(pipe_fds[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return result;
-}
-
-// Gives up root for the user nobody; false when that is not possible. A
-// user without root privileges stays who it is.
-bool drop_root() {
-    if (geteuid() != 0) return true;
-    const uid_t nobody = 65534;
-    return setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
-           setresuid(nobody, nobody, nobody) == 0;
-}
+using testing::drop_root;
+using testing::in_child;
+using testing::PseudoTerminal;
+using testing::read_file;
+using testing::TemporaryDirectory;
+using testing::write_file;
 
 TEST(LinuxFileSystem, DriveCIsTheOnlyDrive) {
     LinuxFileSystem files;
@@ -93,7 +47,7 @@ TEST(LinuxFileSystem, DriveCIsTheOnlyDrive) {
 }
 
 TEST(LinuxFileSystem, CurrentDirectoryIsTheWorkingDirectoryWithBackslashes) {
-    TempDir dir;
+    TemporaryDirectory dir;
     const fs::path previous = fs::current_path();
     LinuxFileSystem files;
 
@@ -116,7 +70,7 @@ struct LookupCase {
 };
 
 TEST(LinuxFileSystem, HostPathFindsEachComponentExactlyElseIgnoringCase) {
-    TempDir dir;
+    TemporaryDirectory dir;
     write_file(dir.path / "year.txt", "");
     write_file(dir.path / "Mixed.Txt", "");
     write_file(dir.path / "ABC", "");
@@ -182,7 +136,7 @@ TEST(LinuxFileSystem, PatternsMatchThePcWayIgnoringCase) {
         {"\xe9*.*", "\xc9x", false},  // only A to Z have a case
     };
     for (const MatchCase& c : cases) {
-        TempDir dir;
+        TemporaryDirectory dir;
         write_file(dir.path / c.host_name, "");
         LinuxFileSystem files;
         const FoundFile found = files.find_first(pc_form(dir.path) + "\\" + c.pattern);
@@ -192,7 +146,7 @@ TEST(LinuxFileSystem, PatternsMatchThePcWayIgnoringCase) {
 }
 
 TEST(LinuxFileSystem, SearchFindsOnlyOrdinaryFilesFirstInByteOrder) {
-    TempDir dir;
+    TemporaryDirectory dir;
     fs::create_directory(dir.path / "a_dir.txt");
     write_file(dir.path / ".hidden.txt", "");
     ASSERT_EQ(mkfifo((dir.path / "b_fifo.txt").c_str(), 0644), 0);
@@ -217,7 +171,7 @@ TEST(LinuxFileSystem, SearchFindsOnlyOrdinaryFilesFirstInByteOrder) {
 }
 
 TEST(LinuxFileSystem, SearchInAMissingDirectoryFindsNothingWithoutFailing) {
-    TempDir dir;
+    TemporaryDirectory dir;
     write_file(dir.path / "file", "");
     LinuxFileSystem files;
     for (const std::string name : {"\\MISSING\\*.*", "\\MISSING\\X.TXT", "\\FILE\\X.TXT", "\\FILE\\*.*", "\\NONE.TXT"}) {
@@ -228,7 +182,7 @@ TEST(LinuxFileSystem, SearchInAMissingDirectoryFindsNothingWithoutFailing) {
 }
 
 TEST(LinuxFileSystem, OpeningAMissingFileCreatesAnOrdinaryFile) {
-    TempDir dir;
+    TemporaryDirectory dir;
     LinuxFileSystem files;
     const mode_t mask = umask(022);
     const OpenedFile file = files.open_output(pc_form(dir.path) + "\\NEW.TXT");
@@ -245,7 +199,7 @@ TEST(LinuxFileSystem, OpeningAMissingFileCreatesAnOrdinaryFile) {
 }
 
 TEST(LinuxFileSystem, AnExistingFileIsOpenedUnchangedUntilCut) {
-    TempDir dir;
+    TemporaryDirectory dir;
     write_file(dir.path / "year.txt", "the old calendar");
     LinuxFileSystem files;
     const OpenedFile file = files.open_output(pc_form(dir.path) + "\\YEAR.TXT");
@@ -272,38 +226,18 @@ TEST(LinuxFileSystem, ACharacterDeviceIsNoDiskFile) {
 }
 
 TEST(LinuxFileSystem, ATerminalNamedAsTheFileGetsItsModeBackWhenClosed) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    std::string slave = ptsname(master);
-    termios before;
-    const int watcher = open(slave.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_EQ(tcgetattr(watcher, &before), 0);
-
-    std::string full_name = "C:" + slave;
-    for (char& c : full_name)
-        if (c == '/') c = '\\';
+    PseudoTerminal terminal(PseudoTerminal::Mode::AsOpened);
     LinuxFileSystem files;
-    const OpenedFile opened = files.open_output(full_name);
+    const OpenedFile opened = files.open_output(pc_form(terminal.device_path()));
     ASSERT_EQ(opened.error, error::none);
     EXPECT_TRUE(opened.character_device);
-    termios during;
-    ASSERT_EQ(tcgetattr(watcher, &during), 0);
-    EXPECT_EQ(during.c_lflag & ICANON, 0u) << "raw while written";
+    EXPECT_EQ(terminal.settings().c_lflag & ICANON, 0u) << "raw while written";
     EXPECT_EQ(files.close(opened.handle), error::none);
-
-    termios after;
-    ASSERT_EQ(tcgetattr(watcher, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    close(watcher);
-    close(master);
+    EXPECT_TRUE(terminal.settings_unchanged());
 }
 
 TEST(LinuxFileSystem, OpeningFailuresGiveTheirMessages) {
-    TempDir dir;
+    TemporaryDirectory dir;
     write_file(dir.path / "file", "");
     fs::create_directory(dir.path / "dir");
     LinuxFileSystem files;
@@ -316,7 +250,7 @@ TEST(LinuxFileSystem, OpeningFailuresGiveTheirMessages) {
 }
 
 TEST(LinuxFileSystem, AReadOnlyFileCannotBeOpened) {
-    TempDir dir;
+    TemporaryDirectory dir;
     write_file(dir.path / "year.txt", "keep");
     fs::permissions(dir.path / "year.txt", fs::perms(0444));
     const std::string name = pc_form(dir.path) + "\\YEAR.TXT";
@@ -333,7 +267,7 @@ TEST(LinuxFileSystem, AReadOnlyFileCannotBeOpened) {
 }
 
 TEST(LinuxFileSystem, NoFreeHandleIsTooManyFiles) {
-    TempDir dir;
+    TemporaryDirectory dir;
     const std::string name = pc_form(dir.path) + "\\NEW.TXT";
     const std::string result = in_child([&] {
         // The sanitizers' type checks need a handle of their own: the first
@@ -352,7 +286,7 @@ TEST(LinuxFileSystem, NoFreeHandleIsTooManyFiles) {
 }
 
 TEST(LinuxFileSystem, AFileSizeLimitGivesAShortWriteAndDiskFull) {
-    TempDir dir;
+    TemporaryDirectory dir;
     const std::string name = pc_form(dir.path) + "\\BIG.TXT";
     const std::string result = in_child([&] {
         std::signal(SIGXFSZ, SIG_IGN);
