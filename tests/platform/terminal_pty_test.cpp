@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,12 +12,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "platform/linux/linux_host.hpp"
+#include "support/pseudo_terminal.hpp"
 
 namespace zolt::platform {
 namespace {
@@ -36,41 +35,27 @@ std::string modes_text(const termios& m) {
 
 class PseudoTerminal : public ::testing::Test {
 protected:
-    PseudoTerminal() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        EXPECT_GE(master, 0);
-        EXPECT_EQ(grantpt(master), 0);
-        EXPECT_EQ(unlockpt(master), 0);
-        slave_name = ptsname(master);
-        const winsize size{30, 100, 0, 0};
-        ioctl(master, TIOCSWINSZ, &size);
-        // Kept open here, so the terminal's modes can be read at any time.
-        slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        EXPECT_GE(slave, 0);
-        tcgetattr(slave, &before);
-    }
-
     ~PseudoTerminal() override {
         if (child > 0) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
         }
-        ::close(slave);
-        ::close(master);
     }
 
     // Runs the host in a child whose controlling terminal is the slave side;
-    // `body` ends with the host's process exit.
-    void start(const std::function<void(Host&)>& body) {
+    // `arrange` then gives the child its handles (by default it closes the
+    // terminal's descriptor: the host opens the terminal itself), and `body`
+    // ends with the host's process exit.
+    void start(const std::function<void(Host&)>& body,
+               const std::function<void(int)>& arrange = [](int tty) { ::close(tty); }) {
         child = fork();
         ASSERT_GE(child, 0);
         if (child > 0) return;
-        ::close(master);
-        ::close(slave);
+        terminal.hang_up();  // the child's copies of the test's ends
         setsid();
-        const int tty = ::open(slave_name.c_str(), O_RDWR);
+        const int tty = ::open(terminal.device_path().c_str(), O_RDWR);
         ioctl(tty, TIOCSCTTY, 0);
-        ::close(tty);
+        arrange(tty);
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
         LinuxHost linux_host;
@@ -81,23 +66,15 @@ protected:
     // Reads what the child shows until `text` has come; false at the time limit.
     bool read_until(std::string_view text) {
         const auto deadline = Clock::now() + time_limit;
-        while (output.find(text) == std::string::npos) {
+        while (output().find(text) == std::string::npos) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return false;
-            read_output(static_cast<int>(left.count()));
+            terminal.read(4096, left);
         }
         return true;
     }
 
-    void read_output(int timeout_ms) {
-        pollfd ready{master, POLLIN, 0};
-        if (::poll(&ready, 1, timeout_ms) <= 0) return;
-        char buffer[4096];
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n > 0) output.append(buffer, n);
-    }
-
-    void type(std::string_view bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void type(std::string_view bytes) { terminal.type(bytes); }
 
     // The child's wait status, reading its output meanwhile; -1 at the time limit.
     int wait_for_end() {
@@ -106,35 +83,28 @@ protected:
             int status;
             if (waitpid(child, &status, WNOHANG) == child) {
                 child = -1;
-                read_output(0);
-                while (output.size() != (read_output(0), output.size())) {
-                }
+                terminal.drain(std::chrono::milliseconds(0));
                 return status;
             }
-            read_output(20);
+            terminal.read(4096, std::chrono::milliseconds(20));
         }
         return -1;
     }
 
-    std::string modes_now() {
-        termios now;
-        tcgetattr(slave, &now);
-        return modes_text(now);
-    }
+    // All the child has shown.
+    const std::string& output() const { return terminal.received(); }
 
-    bool raw_now() {
-        termios now;
-        tcgetattr(slave, &now);
+    std::string modes_now() const { return modes_text(terminal.settings()); }
+
+    bool raw_now() const {
+        const termios now = terminal.settings();
         return (now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (now.c_iflag & (IXON | ICRNL)) == 0 &&
                now.c_cc[VMIN] == 0 && now.c_cc[VTIME] == 0;
     }
 
-    int master = -1;
-    int slave = -1;
-    std::string slave_name;
-    termios before{};
+    testing::PseudoTerminal terminal{testing::PseudoTerminal::Mode::AsOpened, 100, 30};
+    const termios before = terminal.settings();
     pid_t child = -1;
-    std::string output;
 };
 
 // In the child: the first failed check gives the exit status.
@@ -174,7 +144,7 @@ TEST_F(PseudoTerminal, RawForTheWholeRunAndRestoredExactlyAtTheEnd) {
     type("x\x1b[7;12R");
     ASSERT_TRUE(read_until("☺"));
     EXPECT_TRUE(raw_now());
-    EXPECT_EQ(output.substr(output.find("\x1b[6n") + 4), "\x1b[1;29r\x1b[?7l\x1b[7;12H☺\x1b[2 q");
+    EXPECT_EQ(output().substr(output().find("\x1b[6n") + 4), "\x1b[1;29r\x1b[?7l\x1b[7;12H☺\x1b[2 q");
     // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals; Ctrl-Q and Ctrl-S no flow control; Enter stays 13.
     type("\x03\x1a\x1c\x11\x13\r\x1b[D\x1b");
     ASSERT_TRUE(read_until("E"));
@@ -185,8 +155,8 @@ TEST_F(PseudoTerminal, RawForTheWholeRunAndRestoredExactlyAtTheEnd) {
     EXPECT_EQ(modes_now(), modes_text(before));
     // The cursor where the model has it (beyond the last column: on it), then the restore.
     const std::string tail = "\x1b[?25l\x1b[4 q\x1b[9;100H" + std::string(restore);
-    ASSERT_GE(output.size(), tail.size());
-    EXPECT_EQ(output.substr(output.size() - tail.size()), tail);
+    ASSERT_GE(output().size(), tail.size());
+    EXPECT_EQ(output().substr(output().size() - tail.size()), tail);
 }
 
 class EndedBySignal : public PseudoTerminal, public ::testing::WithParamInterface<int> {};
@@ -214,33 +184,27 @@ TEST_P(EndedBySignal, RestoresTheTerminalAndEndsByTheSignal) {
     else
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
     EXPECT_EQ(modes_now(), modes_text(before));
-    EXPECT_NE(output.find(restore), std::string::npos);
+    EXPECT_NE(output().find(restore), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(PseudoTerminal, ClosedStandardHandlesAreNotTakenForTheTerminal) {
-    child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(master);
-        ::close(slave);
-        setsid();
-        const int tty = ::open(slave_name.c_str(), O_RDWR | O_CLOEXEC);
-        ioctl(tty, TIOCSCTTY, 0);
-        ::close(tty);
-        ::close(0);
-        ::close(1);
-        LinuxHost linux_host;
-        Host& host = linux_host.host();
-        Checks checks;
-        checks.expect(!host.streams.output_is_console(), 10);
-        checks.expect(!host.streams.input_is_console(), 11);
-        checks.expect(!host.streams.read_byte(), 12);
-        host.streams.write("lost");
-        host.process.exit(checks.status);
-    }
+    start(
+        [](Host& host) {
+            Checks checks;
+            checks.expect(!host.streams.output_is_console(), 10);
+            checks.expect(!host.streams.input_is_console(), 11);
+            checks.expect(!host.streams.read_byte(), 12);
+            host.streams.write("lost");
+            host.process.exit(checks.status);
+        },
+        [](int tty) {
+            ::close(tty);
+            ::close(0);
+            ::close(1);
+        });
     ASSERT_TRUE(read_until("\x1b[6n"));
     type("\x1b[1;1R");
     const int status = wait_for_end();
@@ -251,35 +215,24 @@ TEST_F(PseudoTerminal, ClosedStandardHandlesAreNotTakenForTheTerminal) {
 // Standard output on another terminal than the controlling one is not the
 // console: the program's text goes there, as to a file, not to the display.
 TEST_F(PseudoTerminal, AnotherTerminalIsNotTheConsole) {
-    const int other_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(other_master, 0);
-    ASSERT_EQ(grantpt(other_master), 0);
-    ASSERT_EQ(unlockpt(other_master), 0);
-    const std::string other_name = ptsname(other_master);
-    child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(master);
-        ::close(slave);
-        setsid();
-        const int tty = ::open(slave_name.c_str(), O_RDWR | O_CLOEXEC);
-        ioctl(tty, TIOCSCTTY, 0);
-        dup2(tty, 0);
-        const int other = ::open(other_name.c_str(), O_RDWR | O_NOCTTY);
-        dup2(other, 1);
-        ::close(tty);
-        ::close(other);
-        LinuxHost linux_host;
-        Host& host = linux_host.host();
-        Checks checks;
-        checks.expect(!host.streams.output_is_console(), 10);
-        checks.expect(host.streams.input_is_console(), 11);
-        host.process.exit(checks.status);
-    }
+    testing::PseudoTerminal other(testing::PseudoTerminal::Mode::AsOpened);
+    start(
+        [](Host& host) {
+            Checks checks;
+            checks.expect(!host.streams.output_is_console(), 10);
+            checks.expect(host.streams.input_is_console(), 11);
+            host.process.exit(checks.status);
+        },
+        [&other](int tty) {
+            dup2(tty, 0);
+            const int other_end = ::open(other.device_path().c_str(), O_RDWR | O_NOCTTY);
+            dup2(other_end, 1);
+            ::close(tty);
+            ::close(other_end);
+        });
     ASSERT_TRUE(read_until("\x1b[6n"));
     type("\x1b[1;1R");
     const int status = wait_for_end();
-    ::close(other_master);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
