@@ -1,5 +1,5 @@
-// The month pages: the golden pages of 2024 on the display and in a file, the
-// title indents, the week blocks, the day cells and the column carried on
+// The month pages: the golden pages of 2024 on the display and the same on
+// paper, the title indents, the week blocks, the day cells and the column carried on
 // from month to month.
 
 #include <chrono>
@@ -66,75 +66,19 @@ Sunday     Monday   Tuesday   Wednesday Thursday  Friday    Saturday
 -----------------------------------------------------------------------
 More:)";
 
-// The same months on a printer or in a file: three empty cell lines per week, no marker, no pause.
-const std::string january_2024_file = R"(
-                             January 2024
-
-Sunday     Monday   Tuesday   Wednesday Thursday  Friday    Saturday
------------------------------------------------------------------------
-:         : 1       : 2       : 3       : 4       : 5       : 6       :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------
-: 7       : 8       : 9       : 10      : 11      : 12      : 13      :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------
-: 14      : 15      : 16      : 17      : 18      : 19      : 20      :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------
-: 21      : 22      : 23      : 24      : 25      : 26      : 27      :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------
-: 28      : 29      : 30      : 31      :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------)";
-
-const std::string february_2024_file = R"(
-                            Feburary 2024
-
-Sunday     Monday   Tuesday   Wednesday Thursday  Friday    Saturday
------------------------------------------------------------------------
-:         :         :         :         : 1       : 2       : 3       :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------
-: 4       : 5       : 6       : 7       : 8       : 9       : 10      :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------
-: 11      : 12      : 13      : 14      : 15      : 16      : 17      :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------
-: 18      : 19      : 20      : 21      : 22      : 23      : 24      :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------
-: 25      : 26      : 27      : 28      : 29      :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
-:         :         :         :         :         :         :         :
------------------------------------------------------------------------)";
-
 const std::string rule(71, '-');
 
-// A page as a file or a printer holds it: every line ended by CR LF.
-std::string with_crlf(const std::string& page) {
+const std::string empty_cell_line = ":         :         :         :         :         :         :         :";
+
+// The same page as a file or a printer holds it: three empty cell lines per
+// week instead of one, no marker, no pause, every line ended by CR LF.
+std::string on_paper(const std::string& display_page) {
     std::string bytes;
-    for (const std::string& line : split(page)) bytes += line + "\r\n";
+    for (std::string line : split(display_page)) {
+        if (line == "More:") break;
+        if (const std::size_t marker = line.find("(*)"); marker != std::string::npos) line.replace(marker, 3, "   ");
+        for (int copy = line == empty_cell_line ? 3 : 1; copy > 0; --copy) bytes += line + "\r\n";
+    }
     return bytes;
 }
 
@@ -191,7 +135,7 @@ TEST(MonthPages, FileHoldsThePagesWithCrLfAndAFormFeedAroundEach) {
 
     const std::string file = read_file(only_file(directory.path));
     const std::string first_two =
-        "\f" + with_crlf(january_2024_file) + "\f" + with_crlf(february_2024_file) + "\f";
+        "\f" + on_paper(january_2024_display) + "\f" + on_paper(february_2024_display) + "\f";
     EXPECT_EQ(file.substr(0, first_two.size()), first_two);
     EXPECT_EQ(file.find("(*)"), std::string::npos);
     EXPECT_EQ(file_pages(file).size(), 12u);
