@@ -142,8 +142,7 @@ TEST(ClosedStreams, ClosedInputAtATerminalIsInputPastEndOfFile) {
     EXPECT_EQ(screen.row(1), "Year(1899-2031)?");
     EXPECT_EQ(mask_addresses(screen.row(2)), "Input past end of file in module ZOLT     at address XXXX:XXXX")
         << screen.text();
-    EXPECT_EQ(ending->settings_before, ending->settings_after);
-    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+    EXPECT_EQ(terminal.unrestored(*ending), "");
 }
 
 // At a terminal, with standard output closed: the prompts go to the closed
@@ -173,8 +172,7 @@ TEST(ClosedStreams, ClosedOutputAtATerminalShowsTheCalendarButNotThePrompts) {
     const auto ending = terminal.wait_for_end();
     ASSERT_TRUE(ending) << terminal.screen().text();
     EXPECT_EQ(ending->status, 0);
-    EXPECT_EQ(ending->settings_before, ending->settings_after);
-    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+    EXPECT_EQ(terminal.unrestored(*ending), "");
 }
 
 }  // namespace

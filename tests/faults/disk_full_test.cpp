@@ -153,8 +153,7 @@ TEST(DiskFull, AtATerminalReportsWaitsForAKeyAndRestoresTheTerminal) {
     const auto ending = terminal.wait_for_end();
     ASSERT_TRUE(ending) << terminal.screen().text();
     EXPECT_EQ(ending->status, 255);
-    EXPECT_EQ(ending->settings_before, ending->settings_after);
-    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+    EXPECT_EQ(terminal.unrestored(*ending), "");
     EXPECT_TRUE(read_file(directory.path / "NAME") == year_bytes(2024).substr(0, 4096));
 }
 

@@ -126,8 +126,7 @@ TEST_P(SignalAtATerminal, EndsPromptlyByTheSignalWithTheTerminalRestored) {
     EXPECT_EQ(ending->status, 128 + c.signal);
     std::cout << "faults: " << name_of(c) << ": shell status " << ending->status << ", terminal settings "
               << (ending->settings_before == ending->settings_after ? "restored" : "changed") << std::endl;
-    EXPECT_EQ(ending->settings_before, ending->settings_after);
-    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+    EXPECT_EQ(terminal.unrestored(*ending), "");
     // The shell may add the signal's name behind the line.
     if (c.moment == Moment::LineInput) {
         EXPECT_EQ(terminal.screen().row(1).rfind("Year(1899-2031)? 19", 0), 0u) << terminal.screen().text();

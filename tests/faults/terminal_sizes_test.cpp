@@ -150,8 +150,7 @@ TEST_P(OddTerminal, PagesFollowTheWindowRulesAndTheTerminalIsRestored) {
     const auto ending = terminal.wait_for_end();
     ASSERT_TRUE(ending) << terminal.screen().text();
     EXPECT_EQ(ending->status, 0);
-    EXPECT_EQ(ending->settings_before, ending->settings_after);
-    EXPECT_EQ(describe(terminal.modes()), describe(terminal.fresh_modes()));
+    EXPECT_EQ(terminal.unrestored(*ending), "");
     const Screen last = terminal.screen();
     EXPECT_EQ(last.rows, std::vector<std::string>(static_cast<std::size_t>(size.rows))) << last.text();
     EXPECT_EQ(last.cursor_row, 1);

@@ -29,21 +29,25 @@ RunResult run_with_printers(std::vector<std::string> ports, std::string input, c
     return result;
 }
 
+// Port `port`'s device is the printer, the other two have none; the
+// printer reads all the while.
+RunResult print_on(PseudoTerminal& printer, int port, std::string input, const std::filesystem::path& directory) {
+    std::vector<std::string> ports(3);
+    ports[static_cast<std::size_t>(port - 1)] = printer.device_path();
+    return printer.reading_while([&] { return run_with_printers(ports, std::move(input), directory); });
+}
+
 std::string printer_transcript(int year, const std::string& port) {
     return year_prompt + line(std::to_string(year)) + destination_prompt + line("p") + printer_prompt + line(port);
 }
 
-// Port n's device is the terminal; the other two have none.
 class PrinterPort : public ::testing::TestWithParam<int> {};
 
 TEST_P(PrinterPort, ReceivesTheWholeYearAsAFileDoes) {
     const int port = GetParam();
     TemporaryDirectory directory;
     PseudoTerminal printer(PseudoTerminal::Mode::AsOpened);
-    std::vector<std::string> ports(3);
-    ports[static_cast<std::size_t>(port - 1)] = printer.device_path();
-    RunResult result = printer.reading_while(
-        [&] { return run_with_printers(ports, "2024\rp\r" + std::to_string(port) + "\r", directory.path); });
+    RunResult result = print_on(printer, port, "2024\rp\r" + std::to_string(port) + "\r", directory.path);
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_EQ(escaped(result.output), escaped(printer_transcript(2024, std::to_string(port))));
 
@@ -74,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, PrinterPort, ::testing::Values(1, 2, 3));
 TEST(Printer, AnswerWithBlanksAroundTheNumber) {
     TemporaryDirectory directory;
     PseudoTerminal printer;
-    RunResult result =
-        printer.reading_while([&] { return run_with_printers({printer.device_path()}, "1899\rP\r 1 \r", directory.path); });
+    RunResult result = print_on(printer, 1, "1899\rP\r 1 \r", directory.path);
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_EQ(escaped(result.output), escaped(year_prompt + line("1899") + destination_prompt + line("P") +
                                               printer_prompt + line(" 1 ")));
@@ -136,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, MissingPrinterPort,
 TEST(Printer, OtherPortsStayUnavailableWhenOneExists) {
     TemporaryDirectory directory;
     PseudoTerminal printer;
-    RunResult result =
-        printer.reading_while([&] { return run_with_printers({printer.device_path()}, "2024\rp\r2\r", directory.path); });
+    RunResult result = print_on(printer, 1, "2024\rp\r2\r", directory.path);
     EXPECT_EQ(result.status, 255) << describe(result);
     EXPECT_EQ(escaped(result.output), escaped(printer_transcript(2024, "2") + report("Device unavailable")));
     EXPECT_EQ(printer.received(), "") << "nothing reaches port 1";

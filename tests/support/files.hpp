@@ -25,8 +25,6 @@ struct TemporaryDirectory {
 struct WorkingDirectory {
     WorkingDirectory();
     ~WorkingDirectory();
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
 
     std::filesystem::path previous;
     TemporaryDirectory temporary;

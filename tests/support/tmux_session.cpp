@@ -62,25 +62,22 @@ std::string pane_script(const PaneRun& run, const std::filesystem::path& files) 
            ": > " + quoted(files / "ended") + "\n";
 }
 
+// What a pane shows besides its text: the cursor, autowrap, application
+// cursor keys and keypad, the alternate screen, insert mode and the scroll
+// region.
 const char* const modes_format =
     "#{cursor_flag} #{wrap_flag} #{keypad_cursor_flag} #{keypad_flag} #{alternate_on} #{insert_flag} "
     "#{scroll_region_upper} #{scroll_region_lower}";
 
-PaneModes parse_modes(const std::string& text) {
-    std::istringstream in(text);
-    int flags[6] = {};
-    PaneModes modes{};
-    for (int& flag : flags) in >> flag;
-    in >> modes.scroll_top >> modes.scroll_bottom;
-    modes.cursor_visible = flags[0] != 0;
-    modes.autowrap = flags[1] != 0;
-    modes.keypad_cursor = flags[2] != 0;
-    modes.keypad = flags[3] != 0;
-    modes.alternate_screen = flags[4] != 0;
-    modes.insert = flags[5] != 0;
-    ++modes.scroll_top;
-    ++modes.scroll_bottom;
-    return modes;
+std::string describe_modes(const std::string& numbers) {
+    std::istringstream in(numbers);
+    int cursor = 0, wrap = 0, keypad_cursor = 0, keypad = 0, alternate = 0, insert = 0, top = 0, bottom = 0;
+    in >> cursor >> wrap >> keypad_cursor >> keypad >> alternate >> insert >> top >> bottom;
+    std::ostringstream out;
+    out << "cursor " << (cursor ? "visible" : "hidden") << ", autowrap " << (wrap ? "on" : "off")
+        << ", keypad cursor " << keypad_cursor << ", keypad " << keypad << ", alternate screen " << alternate
+        << ", insert " << insert << ", scroll region " << top + 1 << ".." << bottom + 1;
+    return out.str();
 }
 
 std::string without_line_end(std::string text) {
@@ -94,15 +91,6 @@ std::string Screen::text() const {
     std::ostringstream out;
     for (std::size_t i = 0; i < rows.size(); ++i) out << (i + 1 < 10 ? " " : "") << i + 1 << "|" << rows[i] << "\n";
     out << "cursor at row " << cursor_row << ", column " << cursor_column << (cursor_visible ? "" : ", hidden") << "\n";
-    return out.str();
-}
-
-std::string describe(const PaneModes& modes) {
-    std::ostringstream out;
-    out << "cursor " << (modes.cursor_visible ? "visible" : "hidden") << ", autowrap "
-        << (modes.autowrap ? "on" : "off") << ", keypad cursor " << modes.keypad_cursor << ", keypad "
-        << modes.keypad << ", alternate screen " << modes.alternate_screen << ", insert " << modes.insert
-        << ", scroll region " << modes.scroll_top << ".." << modes.scroll_bottom;
     return out.str();
 }
 
@@ -191,16 +179,8 @@ Screen TmuxSession::screen() {
     return result;
 }
 
-PaneModes TmuxSession::modes() {
-    return parse_modes(tmux({"display-message", "-p", "-t", session, modes_format}).output);
-}
-
-PaneModes TmuxSession::fresh_modes() {
-    const std::string pane =
-        without_line_end(tmux({"new-window", "-d", "-P", "-F", "#{pane_id}", "-t", session, "exec sleep 100000"}).output);
-    const PaneModes fresh = parse_modes(tmux({"display-message", "-p", "-t", pane, modes_format}).output);
-    tmux({"kill-pane", "-t", pane});
-    return fresh;
+std::string TmuxSession::modes(const std::string& pane) {
+    return describe_modes(tmux({"display-message", "-p", "-t", pane, modes_format}).output);
 }
 
 TmuxSession::Wait TmuxSession::wait_for(const std::function<bool(const Screen&)>& ready,
@@ -225,6 +205,21 @@ std::optional<TmuxSession::Ending> TmuxSession::wait_for_end(std::chrono::millis
         return std::filesystem::exists(files / name) ? read_file(files / name) : std::string();
     };
     return Ending{std::stoi(read_file(files / "status")), optional_file("before"), optional_file("after")};
+}
+
+std::string TmuxSession::unrestored(const Ending& ending) {
+    std::string faults;
+    if (ending.settings_after != ending.settings_before)
+        faults += "settings " + without_line_end(ending.settings_after) + " instead of " +
+                  without_line_end(ending.settings_before) + "; ";
+    // A new window's pane, which no program has touched, in the same size.
+    const std::string fresh_pane =
+        without_line_end(tmux({"new-window", "-d", "-P", "-F", "#{pane_id}", "-t", session, "exec sleep 100000"}).output);
+    const std::string fresh = modes(fresh_pane);
+    tmux({"kill-pane", "-t", fresh_pane});
+    const std::string now = modes(session);
+    if (now != fresh) faults += "modes: " + now + " instead of " + fresh;
+    return faults;
 }
 
 }  // namespace zolt::testing

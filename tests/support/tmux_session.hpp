@@ -33,19 +33,6 @@ struct Screen {
     std::string text() const;
 };
 
-// What the pane shows besides its text.
-struct PaneModes {
-    bool cursor_visible;
-    bool autowrap;
-    bool keypad_cursor;  // application cursor keys
-    bool keypad;         // application keypad
-    bool alternate_screen;
-    bool insert;
-    int scroll_top;     // 1-based
-    int scroll_bottom;  // 1-based
-};
-std::string describe(const PaneModes& modes);
-
 // The pane and the command line that runs the program in it.
 struct PaneRun {
     int columns = 80;
@@ -82,9 +69,6 @@ public:
     void type(const std::string& text);
 
     Screen screen();
-    PaneModes modes();
-    // The modes of a new pane of this server, which no program has touched.
-    PaneModes fresh_modes();
 
     // Polls the screen until `ready` holds; the last screen seen either
     // way. `ok` tells which.
@@ -104,9 +88,16 @@ public:
         std::string settings_after;
     };
     std::optional<Ending> wait_for_end(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // What the program did not give back as it found it: the terminal's
+    // settings, and the pane's modes (cursor, autowrap, keypad, scroll
+    // region, ...) against those of a new pane; empty when it restored
+    // everything.
+    std::string unrestored(const Ending& ending);
 
 private:
     RunResult tmux(std::vector<std::string> arguments);
+    // A pane's modes, described.
+    std::string modes(const std::string& pane);
 
     TemporaryDirectory temporary_;
     std::string socket_;
