@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
 #include "support/program_runner.hpp"
@@ -163,9 +161,7 @@ TEST(ClosedStreams, ClosedOutputAtATerminalShowsTheCalendarButNotThePrompts) {
     terminal.type("d\r");
     for (int month = 1; month <= 12; ++month) {
         const std::string title = title_line(2024, month);
-        auto page = terminal.wait_for([&](const Screen& s) { 
-            return s.row(2) == title && std::find(s.rows.begin(), s.rows.end(), "More:") != s.rows.end();
-        });
+        auto page = terminal.wait_for([&](const Screen& s) { return s.row(2) == title && s.has_row("More:"); });
         ASSERT_TRUE(page.ok) << "month " << month << ":\n" << page.screen.text();
         terminal.type(" ");
     }

@@ -60,12 +60,6 @@ std::string name_of(const SignalCase& c) {
     return signal;
 }
 
-bool has_row(const Screen& screen, const std::string& text) {
-    for (const auto& row : screen.rows)
-        if (row == text) return true;
-    return false;
-}
-
 // Types the dialogue up to `moment` and waits until the program is there.
 void bring_to(TmuxSession& terminal, Moment moment, PseudoTerminal& printer) {
     switch (moment) {
@@ -79,7 +73,7 @@ void bring_to(TmuxSession& terminal, Moment moment, PseudoTerminal& printer) {
         terminal.type("2024\r");
         terminal.type("d\r");
         auto paused = terminal.wait_for(
-            [](const Screen& s) { return s.row(2) == title_line(2024, 1) && has_row(s, "More:"); });
+            [](const Screen& s) { return s.row(2) == title_line(2024, 1) && s.has_row("More:"); });
         ASSERT_TRUE(paused.ok) << paused.screen.text();
         return;
     }
@@ -94,7 +88,7 @@ void bring_to(TmuxSession& terminal, Moment moment, PseudoTerminal& printer) {
         terminal.type("2024\r");
         terminal.type("p\r");
         terminal.type("4\r");  // no such port: "Bad file name"
-        auto waiting = terminal.wait_for([](const Screen& s) { return has_row(s, "Hit any key to return to system"); });
+        auto waiting = terminal.wait_for([](const Screen& s) { return s.has_row("Hit any key to return to system"); });
         ASSERT_TRUE(waiting.ok) << waiting.screen.text();
         return;
     }

@@ -80,11 +80,6 @@ ScreenModel page_at_pause(int columns, int rows, int year, int month) {
     return model;
 }
 
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 // Today's cell carries "(*)" on the display; it is blanked on both sides,
 // so that the comparison holds on any day.
 std::string without_marker(std::string row) {

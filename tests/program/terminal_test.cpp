@@ -22,11 +22,6 @@ const std::string year_prompt = "Year(1899-2031)?";  // as the screen shows it, 
 const std::string destination_prompt = "(d)isplay, (p)rinter, (f)ile?";
 const std::string hit_any_key = "Hit any key to return to system";
 
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 class Terminal : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
 #include "support/tmux_session.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <sstream>
@@ -33,11 +34,6 @@ std::string quoted(const std::string& text) {
     return result + "'";
 }
 std::string quoted(const std::filesystem::path& path) { return quoted(path.string()); }
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 void pause_a_little() {
     pollfd none{-1, 0, 0};
@@ -86,6 +82,13 @@ std::string without_line_end(std::string text) {
 }
 
 }  // namespace
+
+bool Screen::has_row(const std::string& text) const { return std::find(rows.begin(), rows.end(), text) != rows.end(); }
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
 
 std::string Screen::text() const {
     std::ostringstream out;

@@ -29,9 +29,14 @@ struct Screen {
     bool cursor_visible = false;
 
     const std::string& row(int number) const { return rows.at(static_cast<std::size_t>(number - 1)); }
+    // Whether any row reads exactly `text`.
+    bool has_row(const std::string& text) const;
     // Every row, numbered, with the cursor, for failure messages.
     std::string text() const;
 };
+
+// Text with its trailing blanks removed, as a screen's rows are.
+std::string trimmed(std::string text);
 
 // The pane and the command line that runs the program in it.
 struct PaneRun {
