@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <iostream>
-#include <thread>
 
 #include <sys/resource.h>
 
@@ -53,14 +50,7 @@ LimitRun run_with_limit(std::optional<unsigned long> limit) {
 // Runs every limit, a few at a time in threads of their own.
 std::vector<LimitRun> run_limits(const std::vector<unsigned long>& limits) {
     std::vector<LimitRun> runs(limits.size());
-    std::atomic<std::size_t> next{0};
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < workers; ++i)
-        threads.emplace_back([&] {
-            for (std::size_t at = next++; at < limits.size(); at = next++) runs[at] = run_with_limit(limits[at]);
-        });
-    for (auto& thread : threads) thread.join();
+    in_parallel(limits.size(), [&](std::size_t at) { runs[at] = run_with_limit(limits[at]); });
     return runs;
 }
 

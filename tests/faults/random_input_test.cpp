@@ -8,14 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <iostream>
 #include <map>
 #include <random>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "support/files.hpp"
 #include "support/program_runner.hpp"
@@ -116,22 +113,15 @@ Outcome classify(const RunResult& result) {
 
 TEST(RandomInput, EveryRunEndsWithStatusZeroOrAReport) {
     std::vector<Outcome> outcomes(runs);
-    std::atomic<unsigned> next{0};
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < workers; ++i)
-        threads.emplace_back([&] {
-            for (unsigned at = next++; at < runs; at = next++) {
-                TemporaryDirectory directory;
-                RunOptions options;
-                options.arguments = {"", "", ""};  // no printer ports
-                options.input = StandardInput::of(random_input(at + 1));
-                options.working_directory = directory.path;
-                options.time_limit = std::chrono::seconds(30);
-                outcomes[at] = classify(run_program(ZOLT_PRINTER_EXECUTABLE, options));
-            }
-        });
-    for (auto& thread : threads) thread.join();
+    in_parallel(runs, [&](std::size_t at) {
+        TemporaryDirectory directory;
+        RunOptions options;
+        options.arguments = {"", "", ""};  // no printer ports
+        options.input = StandardInput::of(random_input(static_cast<unsigned>(at) + 1));
+        options.working_directory = directory.path;
+        options.time_limit = std::chrono::seconds(30);
+        outcomes[at] = classify(run_program(ZOLT_PRINTER_EXECUTABLE, options));
+    });
 
     std::map<std::string, int> endings;
     for (unsigned at = 0; at < runs; ++at) {

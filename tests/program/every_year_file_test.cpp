@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <mutex>
-#include <thread>
 
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
@@ -86,32 +85,26 @@ std::vector<std::string> check_year_file(int year, const std::string& bytes) {
 TEST(EveryYearToAFile, MatchesTheCalendar) {
     std::vector<std::string> failures;
     std::mutex failures_mutex;
-    std::atomic<int> next_year{1899};
-    auto work = [&] {
-        for (int year; (year = next_year++) <= 2031;) {
-            TemporaryDirectory directory;
-            RunOptions options;
-            options.input = StandardInput::of(std::to_string(year) + "\rf\ryear.txt\r");
-            options.working_directory = directory.path;
-            RunResult result = run_zolt(options);
-            std::vector<std::string> problems;
-            const std::string transcript =
-                year_prompt + line(std::to_string(year)) + destination_prompt + line("f") + file_prompt + line("year.txt");
-            if (result.status != 0 || result.output != transcript) {
-                problems.push_back(std::to_string(year) + ": " + describe(result));
-            } else if (!std::filesystem::exists(directory.path / "YEAR.TXT")) {
-                problems.push_back(std::to_string(year) + ": no file YEAR.TXT");
-            } else {
-                problems = check_year_file(year, read_file(directory.path / "YEAR.TXT"));
-            }
-            std::lock_guard lock(failures_mutex);
-            failures.insert(failures.end(), problems.begin(), problems.end());
+    in_parallel(2031 - 1899 + 1, [&](std::size_t at) {
+        const int year = 1899 + static_cast<int>(at);
+        TemporaryDirectory directory;
+        RunOptions options;
+        options.input = StandardInput::of(std::to_string(year) + "\rf\ryear.txt\r");
+        options.working_directory = directory.path;
+        RunResult result = run_zolt(options);
+        std::vector<std::string> problems;
+        const std::string transcript =
+            year_prompt + line(std::to_string(year)) + destination_prompt + line("f") + file_prompt + line("year.txt");
+        if (result.status != 0 || result.output != transcript) {
+            problems.push_back(std::to_string(year) + ": " + describe(result));
+        } else if (!std::filesystem::exists(directory.path / "YEAR.TXT")) {
+            problems.push_back(std::to_string(year) + ": no file YEAR.TXT");
+        } else {
+            problems = check_year_file(year, read_file(directory.path / "YEAR.TXT"));
         }
-    };
-    std::vector<std::thread> workers;
-    unsigned count = std::max(2u, std::min(16u, std::thread::hardware_concurrency()));
-    for (unsigned i = 0; i < count; ++i) workers.emplace_back(work);
-    for (auto& worker : workers) worker.join();
+        std::lock_guard lock(failures_mutex);
+        failures.insert(failures.end(), problems.begin(), problems.end());
+    });
 
     std::sort(failures.begin(), failures.end());
     for (std::size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];

@@ -1,6 +1,7 @@
 #include "support/program_runner.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -311,6 +312,16 @@ RunResult run_program(const std::filesystem::path& program, const RunOptions& op
 }
 
 RunResult run_zolt(const RunOptions& options) { return run_program(ZOLT_EXECUTABLE, options); }
+
+void in_parallel(std::size_t count, const std::function<void(std::size_t)>& run) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < std::clamp(std::thread::hardware_concurrency(), 2u, 8u); ++i)
+        workers.emplace_back([&] {
+            for (std::size_t at = next++; at < count; at = next++) run(at);
+        });
+    for (auto& worker : workers) worker.join();
+}
 
 std::string describe(const RunResult& result) {
     std::ostringstream text;

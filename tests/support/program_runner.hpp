@@ -128,6 +128,10 @@ RunResult run_program(const std::filesystem::path& program, const RunOptions& op
 // The built zolt executable.
 RunResult run_zolt(const RunOptions& options = {});
 
+// Calls `run(i)` for every i below `count`, a few at a time in threads of
+// their own, for tests that run the program many times.
+void in_parallel(std::size_t count, const std::function<void(std::size_t)>& run);
+
 // "status 0", "killed by signal 9 after the time limit", ... with the
 // standard error output, for failure messages.
 std::string describe(const RunResult& result);
