@@ -57,11 +57,9 @@ TEST(PrinterFault, FarEndClosedInTheMiddleOfAYearIsADeviceFault) {
     EXPECT_EQ(result.status, 255) << describe(result);
     EXPECT_EQ(escaped(mask_addresses(result.output)), escaped(printer_dialogue + report("Device fault")));
     EXPECT_EQ(result.error_output, "");
-    const std::string year = year_bytes(2024);
-    EXPECT_LT(printer.received().size(), year.size());
-    EXPECT_TRUE(year.compare(0, printer.received().size(), printer.received()) == 0)
-        << "the printer received other bytes than the year's start";
-    std::cout << "faults: printer hung up after " << printer.received().size() << " of " << year.size()
+    EXPECT_TRUE(cut_short_year(2024, printer.received()))
+        << "the printer received " << printer.received().size() << " bytes, not the year's start";
+    std::cout << "faults: printer hung up after " << printer.received().size() << " of " << year_bytes(2024).size()
               << " bytes: Device fault, status 255" << std::endl;
 }
 

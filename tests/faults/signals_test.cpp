@@ -127,10 +127,8 @@ TEST_P(SignalAtATerminal, EndsPromptlyByTheSignalWithTheTerminalRestored) {
     }
     if (c.moment == Moment::PrintingAPage) {
         printer.drain(std::chrono::milliseconds(100));
-        const std::string year = year_bytes(2024);
-        EXPECT_LT(printer.received().size(), year.size());
-        EXPECT_TRUE(year.compare(0, printer.received().size(), printer.received()) == 0)
-            << "the printer received other bytes than the year's start";
+        EXPECT_TRUE(cut_short_year(2024, printer.received()))
+            << "the printer received " << printer.received().size() << " bytes, not the year's start";
     }
 }
 
@@ -200,10 +198,8 @@ TEST_P(SignalWhileAFileWaits, EndsPromptlyByTheSignal) {
     for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;)
         taken.append(buffer, static_cast<std::size_t>(count));
     close(reader);
-    const std::string year = year_bytes(2024);
     EXPECT_GT(taken.size(), 0u);
-    EXPECT_LT(taken.size(), year.size());
-    EXPECT_TRUE(year.compare(0, taken.size(), taken) == 0) << "the FIFO took other bytes than the year's start";
+    EXPECT_TRUE(cut_short_year(2024, taken)) << "the FIFO took " << taken.size() << " bytes, not the year's start";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileAFileWaits, ::testing::Values(SIGHUP, SIGTERM),

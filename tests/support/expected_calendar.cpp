@@ -96,4 +96,9 @@ std::string year_bytes(int year) {
     return bytes;
 }
 
+bool cut_short_year(int year, std::string_view bytes) {
+    const std::string whole = year_bytes(year);
+    return bytes.size() < whole.size() && whole.compare(0, bytes.size(), bytes) == 0;
+}
+
 }  // namespace zolt::testing

@@ -4,6 +4,7 @@
 // program writes to a file, a printer or the display.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolt::testing {
@@ -34,5 +35,9 @@ std::string paper_page(int year, int month);
 // The whole year as a file or a printer receives it: a form feed, then the
 // twelve pages.
 std::string year_bytes(int year);
+
+// Whether `bytes` are the start of the year's bytes and stop short of their
+// end, as a run cut off in the middle of the year leaves them.
+bool cut_short_year(int year, std::string_view bytes);
 
 }  // namespace zolt::testing
