@@ -304,6 +304,16 @@ TEST_F(PrinterChannelTest, ThePortColumnCountsPrintableCharactersOnly) {
     EXPECT_EQ(printed(14), "abc\x0c\x07\x08\x08\x08\x08xyz\r\n");
 }
 
+// A carriage return brings its line feed at once; only the line end's own
+// line feed is then held back, and a line feed in the text is sent.
+TEST_F(PrinterChannelTest, OnlyTheLineEndsLineFeedIsHeldBackAfterACarriageReturn) {
+    open_output(rt, "LPT1:");
+    write_text(rt, "a\rb\r\nc");
+    write_line(rt, "");
+    const std::string expected = "a\r\nb\r\n\nc\r\n";
+    EXPECT_EQ(printed(expected.size()), expected);
+}
+
 TEST_F(PrinterChannelTest, AMissingPortIsUnavailableBeforeAnythingIsPrinted) {
     scripted.printers.devices.paths[1] = {"/nonexistent/lp1"};
     EXPECT_EQ(raised_code([&] { open_output(rt, "LPT2:"); }), error::device_unavailable);
