@@ -11,12 +11,9 @@ namespace zolt::console {
 
 namespace {
 
-// Blanks around an item; inside a decimal number carriage returns are ignored too.
+// Blanks around an item (inside a decimal number carriage returns are
+// ignored too, by the number reading).
 bool is_item_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool ignored_in_number(char c) { return is_item_blank(c) || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
 
 std::size_t skip_blanks(std::string_view line, std::size_t i) {
     while (i < line.size() && is_item_blank(line[i])) ++i;
@@ -46,20 +43,9 @@ ScannedItem scan_text(std::string_view line, std::size_t i) {
     return terminated_at(std::move(item), line, end);
 }
 
-// What the type marks need to know about the number they follow.
-struct NumberShape {
-    double value = 0;
-    bool point = false;
-    bool exponent = false;
-    int fraction_digits = 0;
-    std::size_t end = 0;  // just past the number's last character
-
-    bool whole() const { return !point && !exponent; }
-};
-
 // An ampersand number: &H hexadecimal, &O or a bare & octal, with no blanks
 // inside; a value of up to 16 bits is a 16-bit pattern.
-NumberShape scan_based(std::string_view line, std::size_t i) {
+NumberReading scan_based(std::string_view line, std::size_t i) {
     ++i;  // the ampersand
     int base = 8;
     if (i < line.size() && (line[i] == 'H' || line[i] == 'h')) {
@@ -74,7 +60,7 @@ NumberShape scan_based(std::string_view line, std::size_t i) {
         int digit;
         if (c >= '0' && c <= '7')
             digit = c - '0';
-        else if (base == 16 && is_digit(c))
+        else if (base == 16 && c >= '8' && c <= '9')
             digit = c - '0';
         else if (base == 16 && c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;
@@ -85,46 +71,22 @@ NumberShape scan_based(std::string_view line, std::size_t i) {
         pattern = pattern * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
         if (pattern > 0xFFFF) raise_error(error::overflow);
     }
-    NumberShape shape;
-    shape.value = pattern > 0x7FFF ? static_cast<double>(pattern) - 0x10000 : pattern;
-    shape.end = i;
-    return shape;
+    NumberReading number;
+    number.value = pattern > 0x7FFF ? static_cast<double>(pattern) - 0x10000 : pattern;
+    number.end = i;
+    return number;
 }
 
-// A decimal number by the number-reading rules, blanks anywhere inside; the
-// value itself comes from text_to_number over the same characters.
-NumberShape scan_decimal(std::string_view line, std::size_t start) {
-    NumberShape shape;
-    shape.end = start;
-    std::size_t i = start;
-    // The next significant character, or 0 at the end of the line.
-    auto peek = [&] {
-        while (i < line.size() && ignored_in_number(line[i])) ++i;
-        return i < line.size() ? line[i] : '\0';
-    };
-    auto take = [&] { shape.end = ++i; };
-
-    if (is_sign(peek())) take();
-    for (char c = peek(); is_digit(c) || (c == '.' && !shape.point); c = peek()) {
-        if (c == '.')
-            shape.point = true;
-        else if (shape.point)
-            ++shape.fraction_digits;
-        take();
-    }
-    if (is_exponent_letter(peek())) {
-        shape.exponent = true;
-        take();
-        if (is_sign(peek())) take();
-        while (is_digit(peek())) take();
-    }
-    shape.value = text_to_number(line.substr(start, shape.end - start));
-    return shape;
+// A decimal number by the number-reading rules, blanks anywhere inside.
+NumberReading scan_decimal(std::string_view line, std::size_t start) {
+    NumberReading number = read_number(line.substr(start));
+    number.end += start;
+    return number;
 }
 
 // A type mark directly after the number: ! and # are ignored; %, & and @ are
 // taken only when the number fits them.
-std::size_t take_type_mark(std::string_view line, const NumberShape& number) {
+std::size_t take_type_mark(std::string_view line, const NumberReading& number) {
     if (number.end >= line.size()) return number.end;
     bool fits = true;
     switch (line[number.end]) {
@@ -149,7 +111,7 @@ std::size_t take_type_mark(std::string_view line, const NumberShape& number) {
 
 ScannedItem scan_integer(std::string_view line, std::size_t i) {
     i = skip_blanks(line, i);
-    const NumberShape number = i < line.size() && line[i] == '&' ? scan_based(line, i) : scan_decimal(line, i);
+    const NumberReading number = i < line.size() && line[i] == '&' ? scan_based(line, i) : scan_decimal(line, i);
     const std::size_t after_mark = take_type_mark(line, number);
     ScannedItem item;
     // The reading is correctly rounded, so a whole number in range is exact here.

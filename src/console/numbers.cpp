@@ -19,58 +19,66 @@ constexpr long long exponent_limit = 1'000'000'000'000LL;
 
 }  // namespace
 
-double text_to_number(std::string_view text) {
+NumberReading read_number(std::string_view text) {
+    NumberReading reading;
     // Walk the pattern over the significant characters only.
     std::size_t i = 0;
     auto peek = [&]() -> int {
         while (i < text.size() && ignored_in_number(text[i])) ++i;
         return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
     };
+    auto take = [&] { reading.end = ++i; };
 
     bool negative = false;
     if (int c = peek(); c == '+' || c == '-') {
         negative = c == '-';
-        ++i;
+        take();
     }
 
     // The significant digits without leading zeros, and the power of ten of
     // the last of them, so the value is exactly digits x 10^power.
     std::string digits;
     long long power = 0;
-    bool seen_point = false;
-    for (int c = peek(); is_digit(static_cast<char>(c)) || (c == '.' && !seen_point); c = peek()) {
-        ++i;
+    for (int c = peek(); is_digit(static_cast<char>(c)) || (c == '.' && !reading.point); c = peek()) {
+        take();
         if (c == '.') {
-            seen_point = true;
+            reading.point = true;
         } else {
             if (!digits.empty() || c != '0') digits += static_cast<char>(c);
-            if (seen_point) --power;
+            if (reading.point) {
+                --power;
+                ++reading.fraction_digits;
+            }
         }
     }
 
     if (is_exponent_letter(static_cast<char>(peek()))) {
-        ++i;
+        reading.exponent = true;
+        take();
         bool exponent_negative = false;
         if (int c = peek(); c == '+' || c == '-') {
             exponent_negative = c == '-';
-            ++i;
+            take();
         }
         long long exponent = 0;
         for (int c = peek(); is_digit(static_cast<char>(c)); c = peek()) {
-            ++i;
+            take();
             if (exponent < exponent_limit) exponent = exponent * 10 + (c - '0');
         }
         power += exponent_negative ? -exponent : exponent;
     }
 
-    if (digits.empty()) return 0;
+    if (digits.empty()) return reading;
     // The C library reads an integer with an exponent correctly rounded, and
     // with no point it does not depend on the locale.
     const std::string normalised = digits + 'e' + std::to_string(power);
     const double magnitude = std::strtod(normalised.c_str(), nullptr);
     if (std::isinf(magnitude)) raise_error(error::overflow);  // underflow passes silently
-    return negative ? -magnitude : magnitude;
+    reading.value = negative ? -magnitude : magnitude;
+    return reading;
 }
+
+double text_to_number(std::string_view text) { return read_number(text).value; }
 
 std::int16_t nearest_integer(long double value) {
     if (!std::isfinite(value)) raise_error(error::overflow);
