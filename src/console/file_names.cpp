@@ -15,8 +15,6 @@ constexpr std::size_t max_extension = 3;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool is_bad_character(char c) {
     constexpr std::string_view bad = "\"+,:;<=>[]|";
     return static_cast<unsigned char>(c) < 32 || bad.find(c) != std::string_view::npos;

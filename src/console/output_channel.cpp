@@ -31,8 +31,6 @@ constexpr DeviceName device_names[] = {
     {"LPT3", ChannelKind::Printer, 3},
 };
 
-char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A device name: four letters of the table (any case) and ":" fifth.
 std::optional<DeviceName> device_name(std::string_view name) {
     if (name.size() < 5 || name[4] != ':') return std::nullopt;

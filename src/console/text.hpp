@@ -24,6 +24,8 @@ Text character_text(int code);
 std::int16_t text_length(std::string_view text);
 Text concatenate(std::string_view a, std::string_view b);
 Text lower_case(std::string_view text);
+// a to z become A to Z; every other byte stays.
+inline char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool texts_equal(std::string_view a, std::string_view b);
 // "MM-DD-YYYY" from the host's local date, read anew on every call.
 Text system_date_text(platform::Clock& clock);
