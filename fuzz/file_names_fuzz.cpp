@@ -5,21 +5,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/file_names.hpp"
-#include "console/runtime.hpp"
 #include "support/scripted_host.hpp"
 
 using namespace zolt;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static testing::ScriptedHost scripted;
-    static console::Runtime rt = console::start_console(scripted.host);
+    static console::Console console = console::start_console(scripted.host);
     const std::string_view name(reinterpret_cast<const char*>(data), size);
     try {
-        const console::Text full = console::normalize_file_name(rt, name);
+        const console::Text full = console::normalize_file_name(console, name);
         if (full.size() > console::max_full_name_length || full.size() < 3 || full[1] != ':') __builtin_trap();
-        (void)console::find_first_file(rt, name);
+        (void)console::find_first_file(console, name);
     } catch (const console::RunError& e) {
         if (e.code != error::bad_file_name && e.code != error::device_unavailable) __builtin_trap();
     }

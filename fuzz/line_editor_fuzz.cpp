@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/line_editing.hpp"
 #include "console/line_editor.hpp"
-#include "console/runtime.hpp"
 #include "support/scripted_host.hpp"
 
 using namespace zolt;
@@ -46,16 +46,16 @@ void edit_on_screen(const std::uint8_t* data, std::size_t size) {
     }
     batch.push_back(testing::keys::enter);
     scripted.keyboard.type(batch);
-    console::Runtime rt = console::start_console(scripted.host);
+    console::Console console = console::start_console(scripted.host);
     try {
-        const console::Text line = console::LineEditor::read_line(rt);
+        const console::Text line = console::LineEditor::read_line(console);
         if (line.size() > console::max_line_length) __builtin_trap();
     } catch (const testing::ProgramExit& exit) {
         if (exit.status != 0) __builtin_trap();  // only Ctrl-Break ends it early
     }
-    for (int row = 1; row <= rt.screen.rows; ++row)
-        for (int column = 1; column <= rt.screen.columns; ++column)
-            if (console::screen_cell(rt.screen, row, column) !=
+    for (int row = 1; row <= console.screen.rows; ++row)
+        for (int column = 1; column <= console.screen.columns; ++column)
+            if (console::screen_cell(console.screen, row, column) !=
                 static_cast<std::uint8_t>(scripted.display.grid[row - 1][column - 1]))
                 __builtin_trap();
 }

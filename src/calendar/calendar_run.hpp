@@ -16,7 +16,7 @@ struct CalendarRun {
     float first_column = 0;  // 1 = Sunday .. 7 = Saturday, of day 1 of the month about to be written
     float today_month = 0;
     float today_day = 0;
-    float last_column = 0;   // column of the last day cell written so far
+    float last_column = 0;  // column of the last day cell written so far
 };
 
 // Index 0 exists and is never used.

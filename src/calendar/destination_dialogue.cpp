@@ -2,25 +2,25 @@
 
 #include <string_view>
 
+#include "console/console.hpp"
 #include "console/file_names.hpp"
 #include "console/output_channel.hpp"
 #include "console/prompted_input.hpp"
-#include "console/runtime.hpp"
 #include "console/screen.hpp"
 #include "console/text.hpp"
 
 namespace zolt::calendar {
 namespace {
 
-console::Text ask(console::Runtime& rt, std::string_view prompt) {
-    console::write_console_text(rt, prompt);
-    return console::input_text(rt);
+console::Text ask(console::Console& console, std::string_view prompt) {
+    console::write_console_text(console, prompt);
+    return console::input_text(console);
 }
 
 // The overwrite question, asked until the answer is y or n.
-bool overwrite_confirmed(console::Runtime& rt) {
+bool overwrite_confirmed(console::Console& console) {
     for (;;) {
-        const console::Text answer = console::lower_case(ask(rt, "File exists. Overwrite(y/n)"));
+        const console::Text answer = console::lower_case(ask(console, "File exists. Overwrite(y/n)"));
         if (console::texts_equal(answer, "y")) return true;
         if (console::texts_equal(answer, "n")) return false;
     }
@@ -28,26 +28,26 @@ bool overwrite_confirmed(console::Runtime& rt) {
 
 }  // namespace
 
-bool choose_destination(console::Runtime& rt, CalendarRun& run) {
-    const console::Text answer = console::lower_case(ask(rt, "(d)isplay, (p)rinter, (f)ile"));
+bool choose_destination(console::Console& console, CalendarRun& run) {
+    const console::Text answer = console::lower_case(ask(console, "(d)isplay, (p)rinter, (f)ile"));
     if (console::texts_equal(answer, "d")) {
         run.destination = Destination::Display;
-        console::open_output(rt, "scrn:");
+        console::open_output(console, "scrn:");
         return true;
     }
     if (console::texts_equal(answer, "p")) {
         run.destination = Destination::Printer;
         // The port number is not checked here: opening rejects every name
         // but LPT1: to LPT3:.
-        const console::Text port = ask(rt, "Lpt: (1-3)");
-        console::open_output(rt, console::concatenate(console::concatenate("LPT", port), ":"));
+        const console::Text port = ask(console, "Lpt: (1-3)");
+        console::open_output(console, console::concatenate(console::concatenate("LPT", port), ":"));
         return true;
     }
     if (console::texts_equal(answer, "f")) {
         run.destination = Destination::File;
-        const console::Text name = ask(rt, "Filename.ext");
-        if (!console::find_first_file(rt, name).empty() && !overwrite_confirmed(rt)) return false;
-        console::open_output(rt, name);
+        const console::Text name = ask(console, "Filename.ext");
+        if (!console::find_first_file(console, name).empty() && !overwrite_confirmed(console)) return false;
+        console::open_output(console, name);
         return true;
     }
     return false;

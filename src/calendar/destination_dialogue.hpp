@@ -3,12 +3,14 @@
 
 #include "calendar/calendar_run.hpp"
 
-namespace zolt::console { struct Runtime; }
+namespace zolt::console {
+struct Console;
+}
 
 namespace zolt::calendar {
 
 // True when channel 1 is open and run.destination set; false for a restart
 // at the year prompt (nothing written).
-bool choose_destination(console::Runtime& rt, CalendarRun& run);
+bool choose_destination(console::Console& console, CalendarRun& run);
 
 }  // namespace zolt::calendar

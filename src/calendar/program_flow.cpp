@@ -5,21 +5,21 @@
 #include "calendar/destination_dialogue.hpp"
 #include "calendar/month_page.hpp"
 #include "calendar/year_tables.hpp"
+#include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/output_channel.hpp"
 #include "console/program_end.hpp"
 #include "console/prompted_input.hpp"
-#include "console/runtime.hpp"
 #include "console/screen.hpp"
 #include "console/text.hpp"
 
 namespace zolt::calendar {
 
-std::int16_t ask_year(console::Runtime& rt) {
+std::int16_t ask_year(console::Console& console) {
     for (;;) {
         // An out-of-range year brings the whole prompt back, with no message.
-        console::write_console_text(rt, "Year(1899-2031)");
-        const std::int16_t year = console::input_integer(rt);
+        console::write_console_text(console, "Year(1899-2031)");
+        const std::int16_t year = console::input_integer(console);
         if (year >= 1899 && year <= 2031) return year;
     }
 }
@@ -27,36 +27,36 @@ std::int16_t ask_year(console::Runtime& rt) {
 namespace {
 
 // The one fixed sequence; every failure ends it with the error report.
-[[noreturn]] void run_sequence(console::Runtime& rt) {
+[[noreturn]] void run_sequence(console::Console& console) {
     try {
         CalendarRun run;
         // A rejected destination answer or "n" to the overwrite question
         // starts the dialogue again at the year.
         for (;;) {
-            run.year = ask_year(rt);
-            if (choose_destination(rt, run)) break;
+            run.year = ask_year(console);
+            if (choose_destination(console, run)) break;
         }
         MonthTable months;
-        build_year_tables(rt, run, months);
-        console::write_text(rt, console::character_text(12));
-        for (int month = 1; month <= 12; ++month) render_month(rt, run, months, month);
-        console::end_program(rt);
+        build_year_tables(console, run, months);
+        console::write_text(console, console::character_text(12));
+        for (int month = 1; month <= 12; ++month) render_month(console, run, months, month);
+        console::end_program(console);
     } catch (const console::RunError& error) {
-        console::report_error(rt, error);
+        console::report_error(console, error);
     } catch (const std::bad_alloc&) {
-        console::report_error(rt, console::run_error(error::out_of_string_space));
+        console::report_error(console, console::run_error(error::out_of_string_space));
     }
 }
 
 }  // namespace
 
 void run_calendar(platform::Host& host) {
-    console::Runtime rt = console::start_console(host);
+    console::Console console = console::start_console(host);
     try {
-        run_sequence(rt);
+        run_sequence(console);
     } catch (const platform::Terminated& terminated) {
         // Told to end while waiting, also during an error report's key wait.
-        console::end_by_signal(rt, terminated.signal_number);
+        console::end_by_signal(console, terminated.signal_number);
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include "platform/host.hpp"
 
-namespace zolt::console { struct Runtime; }
+namespace zolt::console {
+struct Console;
+}
 
 namespace zolt::calendar {
 
@@ -13,6 +15,6 @@ namespace zolt::calendar {
 [[noreturn]] void run_calendar(platform::Host& host);
 
 // The year prompt and its range loop; returns an accepted year.
-std::int16_t ask_year(console::Runtime& rt);
+std::int16_t ask_year(console::Console& console);
 
 }  // namespace zolt::calendar

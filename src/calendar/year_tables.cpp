@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "console/console.hpp"
 #include "console/items.hpp"
 #include "console/numbers.hpp"
-#include "console/runtime.hpp"
 #include "console/serial_date.hpp"
 #include "console/text.hpp"
 
@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 3> month_data_lines{
 
 }  // namespace
 
-void build_year_tables(console::Runtime& rt, CalendarRun& run, MonthTable& months) {
+void build_year_tables(console::Console& console, CalendarRun& run, MonthTable& months) {
     run.first_column = static_cast<float>(console::serial_weekday(console::date_serial(run.year, 1, 1)));
 
     // The tables are built once per run, so the data are read from their
@@ -35,11 +35,11 @@ void build_year_tables(console::Runtime& rt, CalendarRun& run, MonthTable& month
     }
 
     const int year = run.year;
-    months.length[2] = static_cast<std::int16_t>(28 + (year % 4 == 0 ? 1 : 0) + (year % 400 == 0 ? 1 : 0) -
-                                                 (year % 100 == 0 ? 1 : 0));
+    months.length[2] =
+        static_cast<std::int16_t>(28 + (year % 4 == 0 ? 1 : 0) + (year % 400 == 0 ? 1 : 0) - (year % 100 == 0 ? 1 : 0));
 
     // "MM-DD-YYYY"; the year part is not used.
-    const console::Text date = console::system_date_text(rt.host.clock);
+    const console::Text date = console::system_date_text(console.host.clock);
     run.today_month = static_cast<float>(console::text_to_number(console::substring(date, 1, 2)));
     run.today_day = static_cast<float>(console::text_to_number(console::substring(date, 4, 2)));
 }

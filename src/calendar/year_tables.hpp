@@ -3,10 +3,12 @@
 
 #include "calendar/calendar_run.hpp"
 
-namespace zolt::console { struct Runtime; }
+namespace zolt::console {
+struct Console;
+}
 
 namespace zolt::calendar {
 
-void build_year_tables(console::Runtime& rt, CalendarRun& run, MonthTable& months);
+void build_year_tables(console::Console& console, CalendarRun& run, MonthTable& months);
 
 }  // namespace zolt::calendar

@@ -1,7 +1,7 @@
 #include "console/file_names.hpp"
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
-#include "console/runtime.hpp"
 
 namespace zolt::console {
 
@@ -85,8 +85,8 @@ void append_character(FullName& full, Component& component, char c) {
 
 }  // namespace
 
-FullName full_file_name(Runtime& rt, std::string_view name) {
-    platform::FileSystem& files = rt.host.files;
+FullName full_file_name(Console& console, std::string_view name) {
+    platform::FileSystem& files = console.host.files;
     FullName full;
     char drive = current_drive;
     if (name.size() >= 2 && name[1] == ':') {
@@ -119,12 +119,12 @@ FullName full_file_name(Runtime& rt, std::string_view name) {
     return full;
 }
 
-Text normalize_file_name(Runtime& rt, std::string_view name) { return full_file_name(rt, name).text; }
+Text normalize_file_name(Console& console, std::string_view name) { return full_file_name(console, name).text; }
 
-Text find_first_file(Runtime& rt, std::string_view name) {
-    Text pattern = full_file_name(rt, name).text;
+Text find_first_file(Console& console, std::string_view name) {
+    Text pattern = full_file_name(console, name).text;
     if (is_separator(pattern.back())) pattern += "*.*";  // an empty name part: every file
-    const platform::FoundFile found = rt.host.files.find_first(pattern);
+    const platform::FoundFile found = console.host.files.find_first(pattern);
     if (found.error != error::none) raise_error(found.error);
     return found.name;
 }

@@ -6,7 +6,7 @@
 
 namespace zolt::console {
 
-struct Runtime;
+struct Console;
 
 inline constexpr std::size_t max_full_name_length = 129;
 
@@ -17,14 +17,14 @@ struct FullName {
 
 // The file name rules, telling also whether the name is a pattern: only what
 // was typed counts, not a "*" in the inserted directory.
-FullName full_file_name(Runtime& rt, std::string_view name);
+FullName full_file_name(Console& console, std::string_view name);
 
 // "year.txt" in C:\WORK gives "C:\WORK\YEAR.TXT". Raises Bad file name or
 // Device unavailable.
-Text normalize_file_name(Runtime& rt, std::string_view name);
+Text normalize_file_name(Console& console, std::string_view name);
 
 // The host's name of the first ordinary file matching the name (patterns
 // allowed), or the empty text.
-Text find_first_file(Runtime& rt, std::string_view name);
+Text find_first_file(Console& console, std::string_view name);
 
 }  // namespace zolt::console

@@ -90,20 +90,12 @@ std::size_t take_type_mark(std::string_view line, const NumberReading& number) {
     if (number.end >= line.size()) return number.end;
     bool fits = true;
     switch (line[number.end]) {
-    case '!':
-    case '#':
-        break;
-    case '%':
-        fits = number.whole() && number.value >= -32768 && number.value <= 32767;
-        break;
-    case '&':
-        fits = number.whole() && number.value >= -2147483648.0 && number.value <= 2147483647.0;
-        break;
-    case '@':
-        fits = !number.exponent && number.fraction_digits <= 4;
-        break;
-    default:
-        return number.end;
+        case '!':
+        case '#': break;
+        case '%': fits = number.whole() && number.value >= -32768 && number.value <= 32767; break;
+        case '&': fits = number.whole() && number.value >= -2147483648.0 && number.value <= 2147483647.0; break;
+        case '@': fits = !number.exponent && number.fraction_digits <= 4; break;
+        default: return number.end;
     }
     if (!fits) raise_error(error::type_mismatch);
     return number.end + 1;

@@ -16,9 +16,9 @@ enum class ItemKind { Integer, Text };
 inline constexpr int end_of_line = -1;
 
 struct ScannedItem {
-    std::int16_t integer = 0;  // Integer items
-    Text text;                 // Text items
-    std::size_t position = 0;  // where the terminator stands (not consumed)
+    std::int16_t integer = 0;      // Integer items
+    Text text;                     // Text items
+    std::size_t position = 0;      // where the terminator stands (not consumed)
     int terminator = end_of_line;  // the byte after the item and its blanks, or end_of_line
 };
 
@@ -31,8 +31,8 @@ struct DataReader {
     std::size_t line = 0;
     std::size_t position = 0;
 
-    Text next_text();            // raises Syntax error, Out of DATA
-    std::int16_t next_integer(); // raises Syntax error, Out of DATA, Overflow, Type mismatch
+    Text next_text();             // raises Syntax error, Out of DATA
+    std::int16_t next_integer();  // raises Syntax error, Out of DATA, Overflow, Type mismatch
 };
 
 }  // namespace zolt::console

@@ -12,19 +12,19 @@
 namespace zolt::console {
 
 enum class EditAction {
-    Type,          // the key's character goes into the line
-    Enter,         // ends the line
-    Break,         // Ctrl-C, Ctrl-Break
+    Type,   // the key's character goes into the line
+    Enter,  // ends the line
+    Break,  // Ctrl-C, Ctrl-Break
     Left,
-    Right,         // at the end of the line a blank is typed
+    Right,  // at the end of the line a blank is typed
     WordLeft,
     WordRight,
     Home,
     End,
     DeleteToEnd,
     DeleteLine,
-    CtrlEnter,     // nothing, insert mode off
-    NoEffect,      // F1 to F12, Ctrl-T: nothing, insert mode kept
+    CtrlEnter,  // nothing, insert mode off
+    NoEffect,   // F1 to F12, Ctrl-T: nothing, insert mode kept
     ToggleInsert,
     Delete,
     Backspace,

@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/line_editing.hpp"
 #include "console/program_end.hpp"
-#include "console/runtime.hpp"
 #include "console/screen.hpp"
 
 namespace zolt::console {
@@ -27,27 +27,27 @@ struct EditKey {
 // input one byte at a time. A key read ahead while a group was collected is
 // held for the next step.
 struct KeySource {
-    Runtime& rt;
+    Console& console;
     std::optional<EditKey> held{};
     bool input_ended = false;
 
     EditKey wait(const LineEditor& editor) {
         if (held) return std::exchange(held, std::nullopt).value();
-        if (rt.flags.input_is_console) {
-            rt.host.display.set_cursor(
+        if (console.flags.input_is_console) {
+            console.host.display.set_cursor(
                 true, editor.insert_mode ? platform::CursorShape::Block : platform::CursorShape::Underline);
-            rt.host.display.flush();
-            return from_key(rt.host.keyboard.wait());
+            console.host.display.flush();
+            return from_key(console.host.keyboard.wait());
         }
-        rt.host.display.flush();
+        console.host.display.flush();
         if (const auto key = next_byte()) return *key;
         raise_error(error::input_past_end);
     }
 
     // A key that is already waiting; with redirected input the next byte.
     std::optional<EditKey> waiting() {
-        if (rt.flags.input_is_console) {
-            const auto key = rt.host.keyboard.poll();
+        if (console.flags.input_is_console) {
+            const auto key = console.host.keyboard.poll();
             if (!key) return std::nullopt;
             return from_key(*key);
         }
@@ -61,12 +61,13 @@ struct KeySource {
     std::optional<EditKey> next_byte() {
         for (;;) {
             if (input_ended) return std::nullopt;
-            const auto byte = rt.host.streams.read_byte();
+            const auto byte = console.host.streams.read_byte();
             if (!byte) {
                 input_ended = true;
                 return std::nullopt;
             }
-            const bool after_carriage_return = std::exchange(rt.after_input_carriage_return, *byte == carriage_return);
+            const bool after_carriage_return =
+                std::exchange(console.after_input_carriage_return, *byte == carriage_return);
             if (*byte == line_feed) {
                 if (after_carriage_return) continue;
                 return EditKey{EditAction::Enter, static_cast<char>(*byte)};
@@ -80,15 +81,15 @@ struct KeySource {
 // began, moved up by every scroll of the window since; a position whose row
 // has scrolled off the top is not drawn.
 struct LineView {
-    Runtime& rt;
+    Console& console;
     int start_row;
     int start_column;  // may be columns + 1
     std::uint64_t start_scrolls;
     std::size_t drawn = 0;  // line positions covered on the screen
 
-    int columns() const { return rt.screen.columns; }
+    int columns() const { return console.screen.columns; }
 
-    int row_now() const { return start_row - static_cast<int>(rt.screen.scroll_count - start_scrolls); }
+    int row_now() const { return start_row - static_cast<int>(console.screen.scroll_count - start_scrolls); }
 
     // The cell index, counted across rows from row 1, of a line position.
     long long cell(std::size_t position) const {
@@ -123,8 +124,8 @@ struct LineView {
         if (cell(first) < 0) first = static_cast<std::size_t>(-cell(0));
         if (first >= from + text.size()) return;
         const platform::Position start = write_position(first);
-        screen_move_cursor(rt, start.row, start.column);
-        screen_write(rt, std::string_view(text).substr(first - from));
+        screen_move_cursor(console, start.row, start.column);
+        screen_write(console, std::string_view(text).substr(first - from));
     }
 
     // The cursor on the character at the position, or right after the line.
@@ -135,55 +136,53 @@ struct LineView {
         } else if (cell(editor.cursor) >= 0) {
             at = write_position(editor.cursor);
         }
-        screen_move_cursor(rt, at.row, at.column);
+        screen_move_cursor(console, at.row, at.column);
     }
 };
 
-void hide_cursor(Runtime& rt) {
-    if (rt.flags.input_is_console) rt.host.display.set_cursor(false, platform::CursorShape::Underline);
+void hide_cursor(Console& console) {
+    if (console.flags.input_is_console) console.host.display.set_cursor(false, platform::CursorShape::Underline);
 }
 
 }  // namespace
 
-Text LineEditor::read_line(Runtime& rt) {
+Text LineEditor::read_line(Console& console) {
     LineEditor editor;
-    LineView view{rt, rt.screen.row, rt.screen.column, rt.screen.scroll_count};
-    KeySource keys{rt};
+    LineView view{console, console.screen.row, console.screen.column, console.screen.scroll_count};
+    KeySource keys{console};
     for (;;) {
         const EditKey key = keys.wait(editor);
         EditStep step;
         switch (key.action) {
-        case EditAction::Type: {
-            Text group(1, key.character);
-            while (group.size() < group_size) {
-                const auto next = keys.waiting();
-                if (!next) break;
-                if (next->action != EditAction::Type) {
-                    keys.held = next;
-                    break;
+            case EditAction::Type: {
+                Text group(1, key.character);
+                while (group.size() < group_size) {
+                    const auto next = keys.waiting();
+                    if (!next) break;
+                    if (next->action != EditAction::Type) {
+                        keys.held = next;
+                        break;
+                    }
+                    group += next->character;
                 }
-                group += next->character;
+                step = type_characters(editor, group);
+                break;
             }
-            step = type_characters(editor, group);
-            break;
+            case EditAction::Enter:
+                // The rest of the line is written, and the cursor goes back.
+                view.draw(editor.line, editor.cursor);
+                view.place_cursor(editor);
+                hide_cursor(console);
+                if (!console.flags.output_is_console) write_console_text(console, editor.line);
+                return editor.line;
+            case EditAction::Break:
+                // "*Break*" comes right after the text typed so far.
+                view.draw(editor.line, editor.cursor);
+                hide_cursor(console);
+                report_break(console);
+            default: step = apply_action(editor, key.action); break;
         }
-        case EditAction::Enter:
-            // The rest of the line is written, and the cursor goes back.
-            view.draw(editor.line, editor.cursor);
-            view.place_cursor(editor);
-            hide_cursor(rt);
-            if (!rt.flags.output_is_console) write_console_text(rt, editor.line);
-            return editor.line;
-        case EditAction::Break:
-            // "*Break*" comes right after the text typed so far.
-            view.draw(editor.line, editor.cursor);
-            hide_cursor(rt);
-            report_break(rt);
-        default:
-            step = apply_action(editor, key.action);
-            break;
-        }
-        if (step.bell) rt.host.display.bell();
+        if (step.bell) console.host.display.bell();
         if (step.changed_from != unchanged) view.draw(editor.line, step.changed_from);
         view.place_cursor(editor);
     }

@@ -10,7 +10,7 @@
 
 namespace zolt::console {
 
-struct Runtime;
+struct Console;
 
 inline constexpr std::size_t max_line_length = 255;
 
@@ -21,7 +21,7 @@ struct LineEditor {
 
     // Edits one line at the cursor and returns it when Enter ends it. Ctrl-C
     // and Ctrl-Break end the program through report_break.
-    static Text read_line(Runtime& rt);
+    static Text read_line(Console& console);
 };
 
 }  // namespace zolt::console

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/file_names.hpp"
-#include "console/runtime.hpp"
 
 namespace zolt::console {
 
@@ -45,27 +45,27 @@ std::optional<DeviceName> device_name(std::string_view name) {
 // A file that failed is closed and the channel released, so that the close
 // at the end of the program has nothing left to write; a close failure is
 // ignored because a failure is already being raised.
-[[noreturn]] void fail_file(Runtime& rt, ErrorCode code) {
-    rt.host.files.close(rt.channel.handle);
-    rt.channel = OutputChannel{};
+[[noreturn]] void fail_file(Console& console, ErrorCode code) {
+    console.host.files.close(console.channel.handle);
+    console.channel = OutputChannel{};
     raise_error(code);
 }
 
-void open_printer(Runtime& rt, int port) {
-    const platform::OpenedFile device = rt.host.printers.open(port);
+void open_printer(Console& console, int port) {
+    const platform::OpenedFile device = console.host.printers.open(port);
     if (device.error != error::none) raise_error(device.error);
-    rt.channel.kind = ChannelKind::Printer;
-    rt.channel.port = port;
-    rt.channel.width = printer_width;
-    rt.channel.handle = device.handle;
+    console.channel.kind = ChannelKind::Printer;
+    console.channel.port = port;
+    console.channel.width = printer_width;
+    console.channel.handle = device.handle;
 }
 
-void open_file(Runtime& rt, std::string_view name) {
-    FullName full = full_file_name(rt, name);
+void open_file(Console& console, std::string_view name) {
+    FullName full = full_file_name(console, name);
     if (full.pattern) raise_error(error::bad_file_name);
-    const platform::OpenedFile file = rt.host.files.open_output(full.text);
+    const platform::OpenedFile file = console.host.files.open_output(full.text);
     if (file.error != error::none) raise_error(file.error);
-    OutputChannel& channel = rt.channel;
+    OutputChannel& channel = console.channel;
     channel.kind = ChannelKind::DiskFile;
     channel.handle = file.handle;
     channel.character_device = file.character_device;
@@ -75,12 +75,12 @@ void open_file(Runtime& rt, std::string_view name) {
 }
 
 // The buffer goes to the file; an existing file is cut to length 0 first.
-void write_block(Runtime& rt) {
-    OutputChannel& channel = rt.channel;
-    platform::FileSystem& files = rt.host.files;
+void write_block(Console& console) {
+    OutputChannel& channel = console.channel;
+    platform::FileSystem& files = console.host.files;
     if (channel.truncate_pending) {
         channel.truncate_pending = false;
-        if (const ErrorCode code = files.truncate(channel.handle); code != error::none) fail_file(rt, code);
+        if (const ErrorCode code = files.truncate(channel.handle); code != error::none) fail_file(console, code);
     }
     const std::string_view block(channel.buffer.data(), channel.fill);
     channel.fill = 0;
@@ -88,17 +88,17 @@ void write_block(Runtime& rt) {
     if (result.error == error::none && result.written == block.size()) return;
     // A character device that refuses bytes or takes fewer fails as a device;
     // a disk that takes fewer than given is full.
-    if (channel.character_device) fail_file(rt, error::device_io_error);
-    fail_file(rt, result.error != error::none ? result.error : error::disk_full);
+    if (channel.character_device) fail_file(console, error::device_io_error);
+    fail_file(console, result.error != error::none ? result.error : error::disk_full);
 }
 
-void file_bytes(Runtime& rt, std::string_view bytes) {
-    OutputChannel& channel = rt.channel;
+void file_bytes(Console& console, std::string_view bytes) {
+    OutputChannel& channel = console.channel;
     if (channel.character_device) {
         for (char byte : bytes) {
             if (byte == end_of_file_mark) continue;
             channel.buffer[channel.fill++] = byte;
-            if (channel.fill == channel.buffer.size()) write_block(rt);
+            if (channel.fill == channel.buffer.size()) write_block(console);
         }
         return;
     }
@@ -109,150 +109,132 @@ void file_bytes(Runtime& rt, std::string_view bytes) {
         std::copy_n(bytes.data(), run, channel.buffer.data() + channel.fill);
         channel.fill += run;
         bytes.remove_prefix(run);
-        if (channel.fill == channel.buffer.size()) write_block(rt);
+        if (channel.fill == channel.buffer.size()) write_block(console);
     }
 }
 
-void printer_send(Runtime& rt, char byte) {
-    const ErrorCode code = rt.host.printers.write_byte(rt.channel.handle, static_cast<std::uint8_t>(byte));
+void printer_send(Console& console, char byte) {
+    const ErrorCode code = console.host.printers.write_byte(console.channel.handle, static_cast<std::uint8_t>(byte));
     if (code != error::none) raise_error(code);
 }
 
 // A carriage return is followed by a line feed at once, and the line feed
 // of the line end that comes next is then not sent.
-void printer_carriage_return(Runtime& rt, PrinterPort& port) {
-    printer_send(rt, carriage_return);
+void printer_carriage_return(Console& console, PrinterPort& port) {
+    printer_send(console, carriage_return);
     port.column = 0;
-    printer_send(rt, line_feed);
+    printer_send(console, line_feed);
     port.after_carriage_return = true;
 }
 
-void printer_byte(Runtime& rt, char byte) {
-    PrinterPort& port = rt.ports[rt.channel.port];
+void printer_byte(Console& console, char byte) {
+    PrinterPort& port = console.ports[console.channel.port];
     if (byte == carriage_return) {
-        printer_carriage_return(rt, port);
+        printer_carriage_return(console, port);
         return;
     }
-    printer_send(rt, byte);
+    printer_send(console, byte);
     port.after_carriage_return = false;
     if (static_cast<unsigned char>(byte) >= 32) {
-        if (++port.column == rt.channel.width) printer_carriage_return(rt, port);
+        if (++port.column == console.channel.width) printer_carriage_return(console, port);
     } else if (byte == backspace && port.column > 0) {
         --port.column;
     }
 }
 
-void put_bytes(Runtime& rt, std::string_view bytes) {
-    switch (rt.channel.kind) {
-    case ChannelKind::Screen:
-        screen_write(rt, bytes);
-        break;
-    case ChannelKind::Printer:
-        for (char byte : bytes) printer_byte(rt, byte);
-        break;
-    case ChannelKind::DiskFile:
-        file_bytes(rt, bytes);
-        break;
-    case ChannelKind::Closed:
-        break;
+void put_bytes(Console& console, std::string_view bytes) {
+    switch (console.channel.kind) {
+        case ChannelKind::Screen: screen_write(console, bytes); break;
+        case ChannelKind::Printer:
+            for (char byte : bytes) printer_byte(console, byte);
+            break;
+        case ChannelKind::DiskFile: file_bytes(console, bytes); break;
+        case ChannelKind::Closed: break;
     }
 }
 
 // The carriage return of a line end brings its line feed with it on a
 // printer, so the line end's own line feed is not sent after it.
-void printer_line_end(Runtime& rt) {
-    printer_byte(rt, carriage_return);
-    if (!rt.ports[rt.channel.port].after_carriage_return) printer_byte(rt, line_feed);
+void printer_line_end(Console& console) {
+    printer_byte(console, carriage_return);
+    if (!console.ports[console.channel.port].after_carriage_return) printer_byte(console, line_feed);
 }
 
-void put_line_end(Runtime& rt) {
-    switch (rt.channel.kind) {
-    case ChannelKind::Screen:
-        put_bytes(rt, "\r");
-        break;
-    case ChannelKind::Printer:
-        printer_line_end(rt);
-        break;
-    default:
-        put_bytes(rt, "\r\n");
-        break;
+void put_line_end(Console& console) {
+    switch (console.channel.kind) {
+        case ChannelKind::Screen: put_bytes(console, "\r"); break;
+        case ChannelKind::Printer: printer_line_end(console); break;
+        default: put_bytes(console, "\r\n"); break;
     }
 }
 
-int channel_column(const Runtime& rt) {
-    switch (rt.channel.kind) {
-    case ChannelKind::Screen:
-        return rt.screen.column - 1;
-    case ChannelKind::Printer:
-        return rt.ports[rt.channel.port].column;
-    default:
-        return 0;
+int channel_column(const Console& console) {
+    switch (console.channel.kind) {
+        case ChannelKind::Screen: return console.screen.column - 1;
+        case ChannelKind::Printer: return console.ports[console.channel.port].column;
+        default: return 0;
     }
 }
 
 // The fit rule, then the text.
-void put_text(Runtime& rt, std::string_view text) {
-    if (rt.channel.kind == ChannelKind::Closed) raise_error(error::bad_file_name_or_number);
-    const int width = rt.channel.width;
-    const int column = channel_column(rt);
-    if (width != 0 && column != 0 && column + static_cast<long>(text.size()) > width) put_line_end(rt);
-    put_bytes(rt, text);
+void put_text(Console& console, std::string_view text) {
+    if (console.channel.kind == ChannelKind::Closed) raise_error(error::bad_file_name_or_number);
+    const int width = console.channel.width;
+    const int column = channel_column(console);
+    if (width != 0 && column != 0 && column + static_cast<long>(text.size()) > width) put_line_end(console);
+    put_bytes(console, text);
 }
 
 // A character device gets each byte by the end of the write that holds it.
-void pass_on(Runtime& rt) {
-    const OutputChannel& channel = rt.channel;
-    if (channel.kind == ChannelKind::DiskFile && channel.character_device && channel.fill > 0) write_block(rt);
+void pass_on(Console& console) {
+    const OutputChannel& channel = console.channel;
+    if (channel.kind == ChannelKind::DiskFile && channel.character_device && channel.fill > 0) write_block(console);
 }
 
 }  // namespace
 
-void open_output(Runtime& rt, std::string_view name) {
-    if (rt.channel.kind != ChannelKind::Closed) raise_error(error::file_already_open);
+void open_output(Console& console, std::string_view name) {
+    if (console.channel.kind != ChannelKind::Closed) raise_error(error::file_already_open);
     if (name.empty()) raise_error(error::bad_file_name_or_number);
     const std::optional<DeviceName> device = device_name(name);
     if (!device) {
-        open_file(rt, name);
+        open_file(console, name);
     } else if (device->kind == ChannelKind::Screen) {
-        rt.channel.kind = ChannelKind::Screen;  // nothing written, nothing cleared
-        rt.channel.width = rt.screen.columns;
+        console.channel.kind = ChannelKind::Screen;  // nothing written, nothing cleared
+        console.channel.width = console.screen.columns;
     } else {
         if (name.size() > 5) raise_error(error::bad_file_name);  // as for LPT1::
-        open_printer(rt, device->port);
+        open_printer(console, device->port);
     }
 }
 
-void write_text(Runtime& rt, std::string_view text) {
-    put_text(rt, text);
-    pass_on(rt);
+void write_text(Console& console, std::string_view text) {
+    put_text(console, text);
+    pass_on(console);
 }
 
-void write_line(Runtime& rt, std::string_view text) {
-    put_text(rt, text);
-    put_line_end(rt);
-    pass_on(rt);
+void write_line(Console& console, std::string_view text) {
+    put_text(console, text);
+    put_line_end(console);
+    pass_on(console);
 }
 
-void close_all_channels(Runtime& rt) {
-    OutputChannel& channel = rt.channel;
+void close_all_channels(Console& console) {
+    OutputChannel& channel = console.channel;
     switch (channel.kind) {
-    case ChannelKind::Closed:
-        return;
-    case ChannelKind::Screen:
-        break;
-    case ChannelKind::Printer:
-        rt.host.printers.close(channel.handle);
-        break;
-    case ChannelKind::DiskFile: {
-        // An existing file to which nothing was written stays as it was.
-        if (channel.fill > 0) write_block(rt);
-        const int handle = channel.handle;
-        const bool character_device = channel.character_device;
-        channel = OutputChannel{};
-        const ErrorCode code = rt.host.files.close(handle);
-        if (code != error::none) raise_error(character_device ? error::device_io_error : code);
-        return;
-    }
+        case ChannelKind::Closed: return;
+        case ChannelKind::Screen: break;
+        case ChannelKind::Printer: console.host.printers.close(channel.handle); break;
+        case ChannelKind::DiskFile: {
+            // An existing file to which nothing was written stays as it was.
+            if (channel.fill > 0) write_block(console);
+            const int handle = channel.handle;
+            const bool character_device = channel.character_device;
+            channel = OutputChannel{};
+            const ErrorCode code = console.host.files.close(handle);
+            if (code != error::none) raise_error(character_device ? error::device_io_error : code);
+            return;
+        }
     }
     channel = OutputChannel{};
 }

@@ -9,7 +9,7 @@
 
 namespace zolt::console {
 
-struct Runtime;
+struct Console;
 
 enum class ChannelKind { Closed, Screen, Printer, DiskFile };
 
@@ -17,12 +17,12 @@ inline constexpr std::size_t file_block_size = 512;
 
 struct OutputChannel {
     ChannelKind kind = ChannelKind::Closed;
-    int port = 0;                    // Printer: 1..3
-    int width = 0;                   // 0: no width
-    int handle = -1;                 // host handle of a printer or file
-    bool character_device = false;   // DiskFile whose name is a character device
-    bool truncate_pending = false;   // DiskFile that existed: cut before the first block
-    std::string full_name;           // DiskFile
+    int port = 0;                   // Printer: 1..3
+    int width = 0;                  // 0: no width
+    int handle = -1;                // host handle of a printer or file
+    bool character_device = false;  // DiskFile whose name is a character device
+    bool truncate_pending = false;  // DiskFile that existed: cut before the first block
+    std::string full_name;          // DiskFile
     std::array<char, file_block_size> buffer{};
     std::size_t fill = 0;
 };
@@ -33,9 +33,9 @@ struct PrinterPort {
     bool after_carriage_return = false;
 };
 
-void open_output(Runtime& rt, std::string_view name);
-void write_text(Runtime& rt, std::string_view text);
-void write_line(Runtime& rt, std::string_view text);
-void close_all_channels(Runtime& rt);
+void open_output(Console& console, std::string_view name);
+void write_text(Console& console, std::string_view text);
+void write_line(Console& console, std::string_view text);
+void close_all_channels(Console& console);
 
 }  // namespace zolt::console

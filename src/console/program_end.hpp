@@ -6,16 +6,16 @@
 
 namespace zolt::console {
 
-struct Runtime;
+struct Console;
 
 // The report line, the channel closed, the key wait at a console, status 255.
-[[noreturn]] void report_error(Runtime& rt, const RunError& error);
+[[noreturn]] void report_error(Console& console, const RunError& error);
 // "*Break*" at the cursor, the channel closed, the key wait, status 0.
-[[noreturn]] void report_break(Runtime& rt);
+[[noreturn]] void report_break(Console& console);
 // The channel closed, nothing written, status 0.
-[[noreturn]] void end_program(Runtime& rt);
+[[noreturn]] void end_program(Console& console);
 // Told to end by a signal while waiting: the channel closed, so what is held
 // for a file is written, and the process ends by the signal.
-[[noreturn]] void end_by_signal(Runtime& rt, int signal_number);
+[[noreturn]] void end_by_signal(Console& console, int signal_number);
 
 }  // namespace zolt::console

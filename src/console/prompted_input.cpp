@@ -1,9 +1,9 @@
 #include "console/prompted_input.hpp"
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/items.hpp"
 #include "console/line_editor.hpp"
-#include "console/runtime.hpp"
 #include "console/screen.hpp"
 
 namespace zolt::console {
@@ -12,29 +12,29 @@ namespace {
 
 // The prompt mark and one line, again and again until the whole line is one
 // item of the wanted kind.
-ScannedItem read_item(Runtime& rt, ItemKind kind) {
+ScannedItem read_item(Console& console, ItemKind kind) {
     for (;;) {
-        write_console_text(rt, "? ");
-        const Text line = LineEditor::read_line(rt);
-        write_console_line_end(rt);
+        write_console_text(console, "? ");
+        const Text line = LineEditor::read_line(console);
+        write_console_line_end(console);
         try {
             ScannedItem item = scan_item(kind, line, 0);
             if (item.terminator == end_of_line) return item;
         } catch (const RunError& error) {
             if (error.code != error::overflow && error.code != error::type_mismatch) throw;
-            write_console_line_end(rt);
-            write_console_text(rt, message_text(error.code));
+            write_console_line_end(console);
+            write_console_text(console, message_text(error.code));
         }
-        write_console_line_end(rt);
-        write_console_text(rt, "Redo from start");
-        write_console_line_end(rt);
+        write_console_line_end(console);
+        write_console_text(console, "Redo from start");
+        write_console_line_end(console);
     }
 }
 
 }  // namespace
 
-std::int16_t input_integer(Runtime& rt) { return read_item(rt, ItemKind::Integer).integer; }
+std::int16_t input_integer(Console& console) { return read_item(console, ItemKind::Integer).integer; }
 
-Text input_text(Runtime& rt) { return read_item(rt, ItemKind::Text).text; }
+Text input_text(Console& console) { return read_item(console, ItemKind::Text).text; }
 
 }  // namespace zolt::console

@@ -8,9 +8,9 @@
 
 namespace zolt::console {
 
-struct Runtime;
+struct Console;
 
-std::int16_t input_integer(Runtime& rt);
-Text input_text(Runtime& rt);
+std::int16_t input_integer(Console& console);
+Text input_text(Console& console);
 
 }  // namespace zolt::console

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "console/console.hpp"
 #include "console/program_end.hpp"
-#include "console/runtime.hpp"
 
 namespace zolt::console {
 
@@ -20,11 +20,11 @@ std::size_t cell_index(const Screen& screen, int row, int column) {
            static_cast<std::size_t>(column - 1);
 }
 
-void mirror_cursor(Runtime& rt) { rt.host.display.move_cursor(rt.screen.row, rt.screen.column); }
+void mirror_cursor(Console& console) { console.host.display.move_cursor(console.screen.row, console.screen.column); }
 
 // The window's top row is lost and its bottom row becomes blank.
-void scroll_window(Runtime& rt) {
-    Screen& screen = rt.screen;
+void scroll_window(Console& console) {
+    Screen& screen = console.screen;
     const int bottom = window_bottom(screen);
     const auto cells = screen.cells.begin();
     std::copy(cells + static_cast<std::ptrdiff_t>(cell_index(screen, 2, 1)),
@@ -32,37 +32,37 @@ void scroll_window(Runtime& rt) {
     std::fill(cells + static_cast<std::ptrdiff_t>(cell_index(screen, bottom, 1)),
               cells + static_cast<std::ptrdiff_t>(cell_index(screen, bottom + 1, 1)), blank);
     ++screen.scroll_count;
-    rt.host.display.scroll_up(1, bottom);
+    console.host.display.scroll_up(1, bottom);
 }
 
 // One row down, scrolling the window at its bottom row (or below it).
-void row_down(Runtime& rt) {
-    Screen& screen = rt.screen;
+void row_down(Console& console) {
+    Screen& screen = console.screen;
     const int bottom = window_bottom(screen);
     if (screen.row >= bottom) {
-        scroll_window(rt);
+        scroll_window(console);
         screen.row = bottom;
     } else {
         ++screen.row;
     }
 }
 
-void new_line(Runtime& rt) {
-    row_down(rt);
-    rt.screen.column = 1;
+void new_line(Console& console) {
+    row_down(console);
+    console.screen.column = 1;
 }
 
 // Printable bytes from the cursor on: one display write per row they reach.
 // A byte that comes while the cursor stands beyond the last column starts a
 // new line first.
-void write_printable(Runtime& rt, std::string_view run) {
-    Screen& screen = rt.screen;
+void write_printable(Console& console, std::string_view run) {
+    Screen& screen = console.screen;
     while (!run.empty()) {
-        if (screen.column > screen.columns) new_line(rt);
+        if (screen.column > screen.columns) new_line(console);
         const std::string_view piece = run.substr(0, static_cast<std::size_t>(screen.columns - screen.column + 1));
         std::copy(piece.begin(), piece.end(),
                   screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_index(screen, screen.row, screen.column)));
-        rt.host.display.write_cells(screen.row, screen.column, piece);
+        console.host.display.write_cells(screen.row, screen.column, piece);
         screen.column += static_cast<int>(piece.size());
         run.remove_prefix(piece.size());
     }
@@ -73,77 +73,76 @@ constexpr std::uint8_t bell = 7, tab = 9, line_feed = 10, home = 11, form_feed =
 
 bool is_control_code(std::uint8_t code) {
     switch (code) {
-    case bell: case tab: case line_feed: case home: case form_feed: case carriage_return:
-    case cursor_right: case cursor_left: case cursor_up: case cursor_down:
-        return true;
-    default:
-        return false;
+        case bell:
+        case tab:
+        case line_feed:
+        case home:
+        case form_feed:
+        case carriage_return:
+        case cursor_right:
+        case cursor_left:
+        case cursor_up:
+        case cursor_down: return true;
+        default: return false;
     }
 }
 
-void write_control_code(Runtime& rt, std::uint8_t code) {
-    Screen& screen = rt.screen;
+void write_control_code(Console& console, std::uint8_t code) {
+    Screen& screen = console.screen;
     switch (code) {
-    case bell:
-        rt.host.display.bell();
-        break;
-    case tab:
-        do write_printable(rt, " ");
-        while ((screen.column - 1) % 8 != 0);
-        break;
-    case line_feed:
-    case carriage_return:
-        new_line(rt);
-        break;
-    case home:
-        screen.row = screen.column = 1;
-        break;
-    case form_feed:
-        std::fill(screen.cells.begin(), screen.cells.end(), blank);
-        rt.host.display.clear();
-        screen.row = screen.column = 1;
-        break;
-    case cursor_right:
-        if (screen.column < screen.columns) {
-            ++screen.column;
-        } else if (screen.row < window_bottom(screen)) {
-            ++screen.row;
-            screen.column = 1;
-        }
-        break;
-    case cursor_left:
-        if (screen.column > 1) {
-            --screen.column;
-        } else if (screen.row > 1) {
-            --screen.row;
-            screen.column = screen.columns;
-        }
-        break;
-    case cursor_up:
-        if (screen.row > 1) --screen.row;
-        break;
-    case cursor_down:
-        if (screen.row < window_bottom(screen)) ++screen.row;
-        break;
-    default:
-        break;
+        case bell: console.host.display.bell(); break;
+        case tab:
+            do write_printable(console, " ");
+            while ((screen.column - 1) % 8 != 0);
+            break;
+        case line_feed:
+        case carriage_return: new_line(console); break;
+        case home: screen.row = screen.column = 1; break;
+        case form_feed:
+            std::fill(screen.cells.begin(), screen.cells.end(), blank);
+            console.host.display.clear();
+            screen.row = screen.column = 1;
+            break;
+        case cursor_right:
+            if (screen.column < screen.columns) {
+                ++screen.column;
+            } else if (screen.row < window_bottom(screen)) {
+                ++screen.row;
+                screen.column = 1;
+            }
+            break;
+        case cursor_left:
+            if (screen.column > 1) {
+                --screen.column;
+            } else if (screen.row > 1) {
+                --screen.row;
+                screen.column = screen.columns;
+            }
+            break;
+        case cursor_up:
+            if (screen.row > 1) --screen.row;
+            break;
+        case cursor_down:
+            if (screen.row < window_bottom(screen)) ++screen.row;
+            break;
+        default: break;
     }
 }
 
 // Splits bytes into runs of printable bytes and single control bytes.
 template <typename IsControl, typename Control>
-void write_runs(Runtime& rt, std::string_view bytes, IsControl is_control, Control control) {
+void write_runs(Console& console, std::string_view bytes, IsControl is_control, Control control) {
     while (!bytes.empty()) {
         std::size_t run = 0;
         while (run < bytes.size() && !is_control(static_cast<std::uint8_t>(bytes[run]))) ++run;
-        write_printable(rt, bytes.substr(0, run));
+        write_printable(console, bytes.substr(0, run));
         if (run < bytes.size()) {
             control(static_cast<std::uint8_t>(bytes[run]));
             ++run;
         }
         bytes.remove_prefix(run);
     }
-    mirror_cursor(rt);
+    mirror_cursor(console);
 }
 
 Text key_text(platform::Key key) {
@@ -152,19 +151,19 @@ Text key_text(platform::Key key) {
 }
 
 // One byte of redirected standard input as a key; its end ends the program.
-Text redirected_key(Runtime& rt) {
-    rt.host.display.flush();
-    const auto byte = rt.host.streams.read_byte();
-    if (!byte) end_program(rt);
-    rt.after_input_carriage_return = *byte == carriage_return;
+Text redirected_key(Console& console) {
+    console.host.display.flush();
+    const auto byte = console.host.streams.read_byte();
+    if (!byte) end_program(console);
+    console.after_input_carriage_return = *byte == carriage_return;
     return Text(1, static_cast<char>(*byte));
 }
 
 }  // namespace
 
-void start_screen(Runtime& rt) {
-    Screen& screen = rt.screen;
-    platform::Display& display = rt.host.display;
+void start_screen(Console& console) {
+    Screen& screen = console.screen;
+    platform::Display& display = console.host.display;
     screen.columns = std::max(1, display.columns());
     screen.rows = std::max(1, display.rows());
     screen.cells.assign(static_cast<std::size_t>(screen.columns) * static_cast<std::size_t>(screen.rows), blank);
@@ -174,33 +173,33 @@ void start_screen(Runtime& rt) {
         screen.column = std::clamp(start->column, 1, screen.columns);
     } else {
         // A start on the last row (or nowhere known) gets a fresh window row.
-        scroll_window(rt);
+        scroll_window(console);
         screen.row = window_bottom(screen);
         screen.column = 1;
     }
-    mirror_cursor(rt);
+    mirror_cursor(console);
 }
 
 std::uint8_t screen_cell(const Screen& screen, int row, int column) {
     return screen.cells[cell_index(screen, row, column)];
 }
 
-void screen_write(Runtime& rt, std::string_view bytes) {
-    write_runs(rt, bytes, is_control_code, [&rt](std::uint8_t code) { write_control_code(rt, code); });
+void screen_write(Console& console, std::string_view bytes) {
+    write_runs(console, bytes, is_control_code, [&console](std::uint8_t code) { write_control_code(console, code); });
 }
 
-void screen_move_cursor(Runtime& rt, int row, int column) {
-    rt.screen.row = std::clamp(row, 1, window_bottom(rt.screen));
-    rt.screen.column = std::clamp(column, 1, rt.screen.columns + 1);
-    mirror_cursor(rt);
+void screen_move_cursor(Console& console, int row, int column) {
+    console.screen.row = std::clamp(row, 1, window_bottom(console.screen));
+    console.screen.column = std::clamp(column, 1, console.screen.columns + 1);
+    mirror_cursor(console);
 }
 
-void write_console_text(Runtime& rt, std::string_view text) {
-    if (rt.flags.output_is_console) {
-        const int column = rt.screen.column - 1;
-        if (column != 0 && column + static_cast<long>(text.size()) > rt.screen.columns)
-            screen_write(rt, "\r");
-        screen_write(rt, text);
+void write_console_text(Console& console, std::string_view text) {
+    if (console.flags.output_is_console) {
+        const int column = console.screen.column - 1;
+        if (column != 0 && column + static_cast<long>(text.size()) > console.screen.columns)
+            screen_write(console, "\r");
+        screen_write(console, text);
         return;
     }
     Text out;
@@ -211,46 +210,46 @@ void write_console_text(Runtime& rt, std::string_view text) {
         else
             out += byte;
     }
-    rt.host.streams.write(out);
+    console.host.streams.write(out);
 }
 
-void write_console_line_end(Runtime& rt) {
-    if (rt.flags.output_is_console)
-        screen_write(rt, "\r");
+void write_console_line_end(Console& console) {
+    if (console.flags.output_is_console)
+        screen_write(console, "\r");
     else
-        rt.host.streams.write("\r\n");
+        console.host.streams.write("\r\n");
 }
 
-void write_direct(Runtime& rt, std::string_view bytes) {
-    if (!rt.flags.output_is_console) {
-        rt.host.streams.write(bytes);
+void write_direct(Console& console, std::string_view bytes) {
+    if (!console.flags.output_is_console) {
+        console.host.streams.write(bytes);
         return;
     }
     // The operating system's console: CR back to column 1, LF one row down.
     const auto is_line_control = [](std::uint8_t code) { return code == carriage_return || code == line_feed; };
-    write_runs(rt, bytes, is_line_control, [&rt](std::uint8_t code) {
+    write_runs(console, bytes, is_line_control, [&console](std::uint8_t code) {
         if (code == carriage_return)
-            rt.screen.column = 1;
+            console.screen.column = 1;
         else
-            row_down(rt);
+            row_down(console);
     });
 }
 
-Text poll_key(Runtime& rt) {
-    if (!rt.flags.input_is_console) return redirected_key(rt);
-    rt.host.display.flush();
-    const auto key = rt.host.keyboard.poll();
+Text poll_key(Console& console) {
+    if (!console.flags.input_is_console) return redirected_key(console);
+    console.host.display.flush();
+    const auto key = console.host.keyboard.poll();
     return key ? key_text(*key) : Text{};
 }
 
-Text pause_for_key(Runtime& rt) {
-    if (!rt.flags.input_is_console) return redirected_key(rt);
-    return key_text(wait_key(rt));
+Text pause_for_key(Console& console) {
+    if (!console.flags.input_is_console) return redirected_key(console);
+    return key_text(wait_key(console));
 }
 
-platform::Key wait_key(Runtime& rt) {
-    rt.host.display.flush();
-    return rt.host.keyboard.wait();
+platform::Key wait_key(Console& console) {
+    console.host.display.flush();
+    return console.host.keyboard.wait();
 }
 
 }  // namespace zolt::console

@@ -5,8 +5,8 @@
 #include "calendar/month_page.hpp"
 #include "calendar/program_flow.hpp"
 #include "calendar/year_tables.hpp"
+#include "console/console.hpp"
 #include "console/output_channel.hpp"
-#include "console/runtime.hpp"
 #include "console/text.hpp"
 
 namespace zolt::testing {
@@ -54,42 +54,43 @@ platform::Key PageCamera::wait() {
 }
 
 CameraHost::CameraHost()
-    : camera(scripted.keyboard, scripted.display),
-      host{scripted.display, camera, scripted.streams, scripted.files, scripted.printers, scripted.clock,
-           scripted.process} {}
+    : camera(scripted.keyboard, scripted.display), host{scripted.display,  camera,
+                                                        scripted.streams,  scripted.files,
+                                                        scripted.printers, scripted.clock,
+                                                        scripted.process} {}
 
 namespace {
 
-void write_year(console::Runtime& rt, calendar::CalendarRun& run) {
+void write_year(console::Console& console, calendar::CalendarRun& run) {
     calendar::MonthTable months;
-    calendar::build_year_tables(rt, run, months);
-    console::write_text(rt, console::character_text(12));
-    for (int month = 1; month <= 12; ++month) calendar::render_month(rt, run, months, month);
-    console::close_all_channels(rt);
+    calendar::build_year_tables(console, run, months);
+    console::write_text(console, console::character_text(12));
+    for (int month = 1; month <= 12; ++month) calendar::render_month(console, run, months, month);
+    console::close_all_channels(console);
 }
 
 }  // namespace
 
 std::string year_in_file(ScriptedHost& scripted, std::int16_t year) {
-    console::Runtime rt = console::start_console(scripted.host);
-    console::open_output(rt, "year.txt");
+    console::Console console = console::start_console(scripted.host);
+    console::open_output(console, "year.txt");
     calendar::CalendarRun run;
     run.year = year;
     run.destination = calendar::Destination::File;
-    write_year(rt, run);
+    write_year(console, run);
     return read_file(only_file(std::filesystem::current_path()));
 }
 
 std::vector<Rows> year_on_display(CameraHost& camera, std::int16_t year) {
-    console::Runtime rt = console::start_console(camera.host);
-    console::open_output(rt, "scrn:");
+    console::Console console = console::start_console(camera.host);
+    console::open_output(console, "scrn:");
     // An empty batch first, so that every pause has to wait for its key.
     camera.scripted.keyboard.type(std::vector<platform::Key>{});
     for (int month = 1; month <= 12; ++month) camera.scripted.keyboard.type(" ");
     calendar::CalendarRun run;
     run.year = year;
     run.destination = calendar::Destination::Display;
-    write_year(rt, run);
+    write_year(console, run);
     return camera.camera.pages;
 }
 

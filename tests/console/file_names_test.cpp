@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/file_names.hpp"
-#include "console/runtime.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
@@ -41,15 +41,15 @@ struct WorkFileSystem final : platform::FileSystem {
 struct WorkDrive {
     testing::ScriptedHost scripted;
     WorkFileSystem files;
-    platform::Host host{scripted.display, scripted.keyboard, scripted.streams, files,
-                        scripted.printers,  scripted.clock,    scripted.process};
-    Runtime rt{host};
+    platform::Host host{scripted.display,  scripted.keyboard, scripted.streams, files,
+                        scripted.printers, scripted.clock,    scripted.process};
+    Console console{host};
 };
 
 // The code the rules raise for a name, or 0 when they accept it.
-int raised_code(Runtime& rt, std::string_view name) {
+int raised_code(Console& console, std::string_view name) {
     try {
-        normalize_file_name(rt, name);
+        normalize_file_name(console, name);
     } catch (const RunError& error) {
         return error.code;
     }
@@ -104,7 +104,7 @@ TEST(FileNameRules, TurnTypedNamesIntoFullNames) {
     };
     for (const NameCase& c : cases) {
         try {
-            EXPECT_EQ(normalize_file_name(drive.rt, c.typed), c.full) << c.typed;
+            EXPECT_EQ(normalize_file_name(drive.console, c.typed), c.full) << c.typed;
         } catch (const RunError& error) {
             ADD_FAILURE() << c.typed << " raised " << message_text(error.code);
         }
@@ -113,10 +113,10 @@ TEST(FileNameRules, TurnTypedNamesIntoFullNames) {
 
 TEST(FileNameRules, RejectBadNames) {
     WorkDrive drive;
-    const std::string bad_characters[] = {"\"", "+", ",", ":", ";", "<", "=", ">", "[", "]", "|",
-                                          std::string(1, '\0'), "\x01", "\x1f", "\t"};
+    const std::string bad_characters[] = {
+        "\"", "+", ",", ":", ";", "<", "=", ">", "[", "]", "|", std::string(1, '\0'), "\x01", "\x1f", "\t"};
     for (const std::string& c : bad_characters)
-        EXPECT_EQ(raised_code(drive.rt, "ab" + c + "c.txt"), error::bad_file_name) << int(c[0]);
+        EXPECT_EQ(raised_code(drive.console, "ab" + c + "c.txt"), error::bad_file_name) << int(c[0]);
 
     const std::string bad_names[] = {
         "calendar1990.txt",  // the inserted dot makes the typed one a second dot
@@ -136,38 +136,37 @@ TEST(FileNameRules, RejectBadNames) {
         "xy:z",  // a colon elsewhere than second
         "c:a:b",
     };
-    for (const std::string& name : bad_names)
-        EXPECT_EQ(raised_code(drive.rt, name), error::bad_file_name) << name;
+    for (const std::string& name : bad_names) EXPECT_EQ(raised_code(drive.console, name), error::bad_file_name) << name;
 
-    EXPECT_EQ(raised_code(drive.rt, "b:x"), error::device_unavailable);
-    EXPECT_EQ(raised_code(drive.rt, "1:x"), error::device_unavailable);
+    EXPECT_EQ(raised_code(drive.console, "b:x"), error::device_unavailable);
+    EXPECT_EQ(raised_code(drive.console, "1:x"), error::device_unavailable);
     drive.files.directory = std::nullopt;  // a current directory that cannot be read
-    EXPECT_EQ(raised_code(drive.rt, "year.txt"), error::device_unavailable);
-    EXPECT_EQ(raised_code(drive.rt, "\\year.txt"), 0);  // no current directory needed
+    EXPECT_EQ(raised_code(drive.console, "year.txt"), error::device_unavailable);
+    EXPECT_EQ(raised_code(drive.console, "\\year.txt"), 0);  // no current directory needed
 }
 
 TEST(FileNameRules, LimitTheFullNameWithTheInsertedDirectoryTo129Characters) {
     WorkDrive drive;
     drive.files.directory = "\\" + std::string(115, 'D');  // "C:\DDD...D\" is 119 characters
-    EXPECT_EQ(normalize_file_name(drive.rt, "abcdefgh.t").size(), 129u);
-    EXPECT_EQ(raised_code(drive.rt, "abcdefgh.tx"), error::bad_file_name);
-    EXPECT_EQ(raised_code(drive.rt, "abcdefghijk"), error::bad_file_name);
+    EXPECT_EQ(normalize_file_name(drive.console, "abcdefgh.t").size(), 129u);
+    EXPECT_EQ(raised_code(drive.console, "abcdefgh.tx"), error::bad_file_name);
+    EXPECT_EQ(raised_code(drive.console, "abcdefghijk"), error::bad_file_name);
     // Characters dropped from the extension do not count.
-    EXPECT_EQ(normalize_file_name(drive.rt, "abcdef.tuvwxyz").size(), 129u);
+    EXPECT_EQ(normalize_file_name(drive.console, "abcdef.tuvwxyz").size(), 129u);
     // The limit is on the full name as it ends up, after ".." took its part.
-    EXPECT_EQ(normalize_file_name(drive.rt, "abcdefgh\\abcdefgh\\..\\..\\y").size(), 120u);
+    EXPECT_EQ(normalize_file_name(drive.console, "abcdefgh\\abcdefgh\\..\\..\\y").size(), 120u);
 }
 
 TEST(FileNameRules, TellAPatternOnlyByWhatWasTyped) {
     WorkDrive drive;
-    EXPECT_TRUE(full_file_name(drive.rt, "*.txt").pattern);
-    EXPECT_TRUE(full_file_name(drive.rt, "a?").pattern);
-    EXPECT_TRUE(full_file_name(drive.rt, "*\\x").pattern);
-    EXPECT_FALSE(full_file_name(drive.rt, "year.txt").pattern);
-    EXPECT_FALSE(full_file_name(drive.rt, "a.txt*").pattern);  // the "*" was dropped
+    EXPECT_TRUE(full_file_name(drive.console, "*.txt").pattern);
+    EXPECT_TRUE(full_file_name(drive.console, "a?").pattern);
+    EXPECT_TRUE(full_file_name(drive.console, "*\\x").pattern);
+    EXPECT_FALSE(full_file_name(drive.console, "year.txt").pattern);
+    EXPECT_FALSE(full_file_name(drive.console, "a.txt*").pattern);  // the "*" was dropped
     drive.files.directory = "\\what?";
-    EXPECT_EQ(full_file_name(drive.rt, "year.txt").text, "C:\\what?\\YEAR.TXT");
-    EXPECT_FALSE(full_file_name(drive.rt, "year.txt").pattern);
+    EXPECT_EQ(full_file_name(drive.console, "year.txt").text, "C:\\what?\\YEAR.TXT");
+    EXPECT_FALSE(full_file_name(drive.console, "year.txt").pattern);
 }
 
 // A fresh working directory on the real file system, for as long as it lives.
@@ -197,22 +196,22 @@ struct TempWorkingDirectory {
 TEST(FileNameRules, InsertTheRealWorkingDirectory) {
     TempWorkingDirectory work;
     testing::ScriptedHost scripted;
-    Runtime rt{scripted.host};
-    EXPECT_EQ(normalize_file_name(rt, "year.txt"), work.pc_form() + "\\YEAR.TXT");
+    Console console{scripted.host};
+    EXPECT_EQ(normalize_file_name(console, "year.txt"), work.pc_form() + "\\YEAR.TXT");
     const std::string parent = work.pc_form().substr(0, work.pc_form().rfind('\\'));
-    EXPECT_EQ(normalize_file_name(rt, "..\\y.txt"), parent + "\\Y.TXT");
-    EXPECT_EQ(raised_code(rt, "a:\\out.text"), error::device_unavailable);  // drive C only
+    EXPECT_EQ(normalize_file_name(console, "..\\y.txt"), parent + "\\Y.TXT");
+    EXPECT_EQ(raised_code(console, "a:\\out.text"), error::device_unavailable);  // drive C only
 
     fs::create_directory(work.path / "gone");
     fs::current_path(work.path / "gone");
     fs::remove(work.path / "gone");
-    EXPECT_EQ(raised_code(rt, "year.txt"), error::device_unavailable);
+    EXPECT_EQ(raised_code(console, "year.txt"), error::device_unavailable);
 }
 
 // The file-exists test's answer, or the message it raised.
-std::string exists_answer(Runtime& rt, std::string_view name) {
+std::string exists_answer(Console& console, std::string_view name) {
     try {
-        return find_first_file(rt, name);
+        return find_first_file(console, name);
     } catch (const RunError& error) {
         return std::string("raised ") + std::string(message_text(error.code));
     }
@@ -229,7 +228,7 @@ TEST(FileExistsTest, FindsTheFirstMatchingOrdinaryFile) {
     work.touch("sub/b.dat");
     work.touch("sub/a.dat");
     testing::ScriptedHost scripted;
-    Runtime rt{scripted.host};
+    Console console{scripted.host};
 
     const NameCase cases[] = {
         {"year.txt", "year.txt"},
@@ -252,7 +251,7 @@ TEST(FileExistsTest, FindsTheFirstMatchingOrdinaryFile) {
         {"z:x", "raised Device unavailable"},
         {"a:\\", "raised Device unavailable"},
     };
-    for (const NameCase& c : cases) EXPECT_EQ(exists_answer(rt, c.typed), c.full) << c.typed;
+    for (const NameCase& c : cases) EXPECT_EQ(exists_answer(console, c.typed), c.full) << c.typed;
 }
 
 }  // namespace

@@ -46,39 +46,38 @@ TEST_P(IntegerItem, GivesTheEntryResult) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    YearPrompt, IntegerItem,
-    ::testing::Values(accepted("2024", 2024), accepted("", 0), accepted("   ", 0), accepted("2024.5", 2024),
-                      accepted("2024.6", 2025), accepted("1898.5", 1898), accepted("1899.5", 1900),
-                      accepted("2030.5", 2030), accepted("2031.5", 2032), accepted("20 24", 2024),
-                      accepted("2.024E3", 2024), accepted("2024D0", 2024), accepted("2024e", 2024),
-                      accepted("&H7E8", 2024), accepted("&O3750", 2024), accepted("&3750", 2024),
-                      accepted("&HFFFF", -1), accepted("-32768", -32768), accepted("32767", 32767),
-                      failing("32768", error::overflow), failing("-32769", error::overflow),
-                      failing("65535", error::overflow), failing("&H10000", error::overflow),
-                      failing("1E10", error::overflow), redone("abc"), redone("2024x"), redone("2024,5"),
-                      redone("2024,1")));
+INSTANTIATE_TEST_SUITE_P(YearPrompt, IntegerItem,
+                         ::testing::Values(accepted("2024", 2024), accepted("", 0), accepted("   ", 0),
+                                           accepted("2024.5", 2024), accepted("2024.6", 2025), accepted("1898.5", 1898),
+                                           accepted("1899.5", 1900), accepted("2030.5", 2030), accepted("2031.5", 2032),
+                                           accepted("20 24", 2024), accepted("2.024E3", 2024), accepted("2024D0", 2024),
+                                           accepted("2024e", 2024), accepted("&H7E8", 2024), accepted("&O3750", 2024),
+                                           accepted("&3750", 2024), accepted("&HFFFF", -1), accepted("-32768", -32768),
+                                           accepted("32767", 32767), failing("32768", error::overflow),
+                                           failing("-32769", error::overflow), failing("65535", error::overflow),
+                                           failing("&H10000", error::overflow), failing("1E10", error::overflow),
+                                           redone("abc"), redone("2024x"), redone("2024,5"), redone("2024,1")));
 
 INSTANTIATE_TEST_SUITE_P(
     Decimal, IntegerItem,
     ::testing::Values(accepted("  2024  ", 2024), accepted("\t2024\n", 2024), accepted("2024 5", 20245),
-                      accepted("- 5", -5), accepted("+5", 5), accepted("-", 0), accepted(".5", 0),
-                      accepted("1.5", 2), accepted("-2.5", -2), accepted("2 0 2 4 . 4", 2024),
-                      accepted("202.4e1", 2024), accepted("2024E+0", 2024), accepted("20240e-1", 2024),
-                      accepted("20 24 e 0", 2024), accepted("002024", 2024), accepted("-32768.4", -32768),
-                      accepted("32767.4", 32767), accepted("-0", 0), failing("32767.5", error::overflow),
-                      failing("1E400", error::overflow), failing("-1D309", error::overflow),
-                      failing("99999999999999999999", error::overflow), redone("1.2.3"), redone("20-24"),
-                      redone("2024 x"), redone("\"2024\""), redone("2024e0e")));
+                      accepted("- 5", -5), accepted("+5", 5), accepted("-", 0), accepted(".5", 0), accepted("1.5", 2),
+                      accepted("-2.5", -2), accepted("2 0 2 4 . 4", 2024), accepted("202.4e1", 2024),
+                      accepted("2024E+0", 2024), accepted("20240e-1", 2024), accepted("20 24 e 0", 2024),
+                      accepted("002024", 2024), accepted("-32768.4", -32768), accepted("32767.4", 32767),
+                      accepted("-0", 0), failing("32767.5", error::overflow), failing("1E400", error::overflow),
+                      failing("-1D309", error::overflow), failing("99999999999999999999", error::overflow),
+                      redone("1.2.3"), redone("20-24"), redone("2024 x"), redone("\"2024\""), redone("2024e0e")));
 
-INSTANTIATE_TEST_SUITE_P(
-    Based, IntegerItem,
-    ::testing::Values(accepted("&h7e8", 2024), accepted("&o3750", 2024), accepted("&H8000", -32768),
-                      accepted("&H7FFF", 32767), accepted("&177777", -1), accepted("&100000", -32768),
-                      accepted("&H0000FFFF", -1), accepted("&", 0), accepted("&H", 0), accepted("&O", 0),
-                      accepted("  &H10  ", 16), failing("&777777", error::overflow),
-                      failing("&HFFFFF", error::overflow), failing("&H10000%", error::overflow),
-                      redone("&8"), redone("&H 7E8"), redone("&HG"), redone("& 12"), redone("&O78")));
+INSTANTIATE_TEST_SUITE_P(Based, IntegerItem,
+                         ::testing::Values(accepted("&h7e8", 2024), accepted("&o3750", 2024),
+                                           accepted("&H8000", -32768), accepted("&H7FFF", 32767),
+                                           accepted("&177777", -1), accepted("&100000", -32768),
+                                           accepted("&H0000FFFF", -1), accepted("&", 0), accepted("&H", 0),
+                                           accepted("&O", 0), accepted("  &H10  ", 16),
+                                           failing("&777777", error::overflow), failing("&HFFFFF", error::overflow),
+                                           failing("&H10000%", error::overflow), redone("&8"), redone("&H 7E8"),
+                                           redone("&HG"), redone("& 12"), redone("&O78")));
 
 INSTANTIATE_TEST_SUITE_P(
     TypeMarks, IntegerItem,
@@ -86,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                       accepted("2024&", 2024), accepted("2024@", 2024), accepted("2024.5!", 2024),
                       accepted("2024.6#", 2025), accepted("2.024E3!", 2024), accepted("-32768%", -32768),
                       accepted("2024.1234@", 2024), accepted("&HFFFF%", -1), accepted("&H7E8&", 2024),
-                      accepted("2024% ", 2024), accepted("%", 0),
-                      failing("2024.5%", error::type_mismatch), failing("2E3%", error::type_mismatch),
-                      failing("2024e%", error::type_mismatch), failing("32768%", error::type_mismatch),
-                      failing("40000&", error::overflow), failing("2147483648&", error::type_mismatch),
-                      failing("1E1&", error::type_mismatch), failing("2024.12345@", error::type_mismatch),
-                      failing("1E1@", error::type_mismatch), failing("1E10!", error::overflow),
+                      accepted("2024% ", 2024), accepted("%", 0), failing("2024.5%", error::type_mismatch),
+                      failing("2E3%", error::type_mismatch), failing("2024e%", error::type_mismatch),
+                      failing("32768%", error::type_mismatch), failing("40000&", error::overflow),
+                      failing("2147483648&", error::type_mismatch), failing("1E1&", error::type_mismatch),
+                      failing("2024.12345@", error::type_mismatch), failing("1E1@", error::type_mismatch),
+                      failing("1E10!", error::overflow),
                       // A mark must follow the number directly, and only one is taken.
                       redone("2024 %"), redone("2024%%"), redone("2024!%")));
 
@@ -169,17 +168,17 @@ constexpr std::array<std::string_view, 3> calendar_data{
 TEST(DataReaderTest, ReadsTheCalendarsMonthsInOrder) {
     DataReader reader{calendar_data};
     const std::array<std::pair<const char*, int>, 12> months{{{"January", 31},
-                                                             {"Feburary", 0},
-                                                             {"March", 31},
-                                                             {"April", 30},
-                                                             {"May", 31},
-                                                             {"June", 30},
-                                                             {"July", 31},
-                                                             {"August", 31},
-                                                             {"September", 30},
-                                                             {"October", 31},
-                                                             {"November", 30},
-                                                             {"December", 31}}};
+                                                              {"Feburary", 0},
+                                                              {"March", 31},
+                                                              {"April", 30},
+                                                              {"May", 31},
+                                                              {"June", 30},
+                                                              {"July", 31},
+                                                              {"August", 31},
+                                                              {"September", 30},
+                                                              {"October", 31},
+                                                              {"November", 30},
+                                                              {"December", 31}}};
     for (const auto& [name, length] : months) {
         EXPECT_EQ(reader.next_text(), name);
         EXPECT_EQ(reader.next_integer(), length);
@@ -225,14 +224,13 @@ TEST_P(DataReaderFailure, IsFatal) {
               GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, DataReaderFailure,
-    ::testing::Values(DataFailure{" January,31", ItemKind::Integer, error::syntax_error},
-                      DataFailure{"\"a\"b,1", ItemKind::Text, error::syntax_error},
-                      DataFailure{"31 x", ItemKind::Integer, error::syntax_error},
-                      DataFailure{"40000", ItemKind::Integer, error::overflow},
-                      DataFailure{"&H10000,1", ItemKind::Integer, error::overflow},
-                      DataFailure{"1.5%", ItemKind::Integer, error::type_mismatch}));
+INSTANTIATE_TEST_SUITE_P(Items, DataReaderFailure,
+                         ::testing::Values(DataFailure{" January,31", ItemKind::Integer, error::syntax_error},
+                                           DataFailure{"\"a\"b,1", ItemKind::Text, error::syntax_error},
+                                           DataFailure{"31 x", ItemKind::Integer, error::syntax_error},
+                                           DataFailure{"40000", ItemKind::Integer, error::overflow},
+                                           DataFailure{"&H10000,1", ItemKind::Integer, error::overflow},
+                                           DataFailure{"1.5%", ItemKind::Integer, error::type_mismatch}));
 
 }  // namespace
 }  // namespace zolt::console

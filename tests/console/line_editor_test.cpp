@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
-#include "console/runtime.hpp"
 #include "console/screen.hpp"
 #include "support/scripted_host.hpp"
 
@@ -51,11 +51,11 @@ class KeyTable : public ::testing::TestWithParam<EditCase> {};
 TEST_P(KeyTable, EditsTheLineAndTheScreen) {
     const EditCase& edit = GetParam();
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "? ");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "? ");
     type_one_by_one(scripted.keyboard, edit.strokes);
     scripted.keyboard.type({keys::enter});
-    EXPECT_EQ(LineEditor::read_line(rt), edit.line);
+    EXPECT_EQ(LineEditor::read_line(console), edit.line);
     EXPECT_EQ(scripted.display.cursor.row, 1);
     EXPECT_EQ(scripted.display.cursor.column, edit.cursor_column);
     EXPECT_EQ(scripted.display.trimmed_row(1), edit.row);
@@ -79,16 +79,28 @@ const EditCase key_table[] = {
     {"CtrlBackslashIsRight", {"abc", keys::home, char_key(28), "x"}, "axc", 5, "? axc"},
     {"RightAtTheEndTypesABlank", {"ab", keys::right, keys::right}, "ab  ", 7, "? ab"},
     {"AnArrowEndsInsertMode", {"abc", keys::home, keys::insert, keys::right, "x"}, "axc", 5, "? axc"},
-    {"CtrlLeftToTheNearestWordStart", {"one two  three", keys::ctrl_left, "X"}, "one two  Xhree", 13,
+    {"CtrlLeftToTheNearestWordStart",
+     {"one two  three", keys::ctrl_left, "X"},
+     "one two  Xhree",
+     13,
      "? one two  Xhree"},
-    {"CtrlLeftTwice", {"one two  three", keys::ctrl_left, keys::ctrl_left, "X"}, "one Xwo  three", 8,
+    {"CtrlLeftTwice",
+     {"one two  three", keys::ctrl_left, keys::ctrl_left, "X"},
+     "one Xwo  three",
+     8,
      "? one Xwo  three"},
-    {"CtrlLeftInsideAWordGoesToItsStart", {"hello", keys::left, keys::left, keys::ctrl_left, "X"}, "Xello", 4,
+    {"CtrlLeftInsideAWordGoesToItsStart",
+     {"hello", keys::left, keys::left, keys::ctrl_left, "X"},
+     "Xello",
+     4,
      "? Xello"},
     {"CtrlBOverPunctuation", {"a-b", ctrl('B'), "X"}, "a-X", 6, "? a-X"},
     {"CtrlLeftAtTheStart", {"ab", keys::home, keys::ctrl_left, "X"}, "Xb", 4, "? Xb"},
     {"CtrlRightToTheNextWordStart", {"one two", keys::home, keys::ctrl_right, "X"}, "one Xwo", 8, "? one Xwo"},
-    {"CtrlRightPastTheLastWord", {"one two", keys::home, keys::ctrl_right, keys::ctrl_right, "X"}, "one twoX", 11,
+    {"CtrlRightPastTheLastWord",
+     {"one two", keys::home, keys::ctrl_right, keys::ctrl_right, "X"},
+     "one twoX",
+     11,
      "? one twoX"},
     {"CtrlFOverPunctuation", {"x-y z", keys::home, ctrl('F'), ctrl('F'), "Q"}, "x-y Q", 8, "? x-y Q"},
     {"CtrlKIsHome", {"abc", ctrl('K'), "x"}, "xbc", 4, "? xbc"},
@@ -96,8 +108,11 @@ const EditCase key_table[] = {
     {"CtrlNIsEnd", {"abc", keys::home, ctrl('N'), "x"}, "abcx", 7, "? abcx"},
     {"CtrlEndDeletesToTheEnd", {"abcdef", keys::left, keys::left, keys::left, keys::ctrl_end}, "abc", 6, "? abc"},
     {"CtrlEAtTheStartDeletesAll", {"abcdef", keys::home, ctrl('E')}, "", 3, "?"},
-    {"CtrlEndEndsInsertMode", {"abcdef", keys::left, keys::left, keys::insert, keys::ctrl_end, keys::left, "x"},
-     "abcx", 7, "? abcx"},
+    {"CtrlEndEndsInsertMode",
+     {"abcdef", keys::left, keys::left, keys::insert, keys::ctrl_end, keys::left, "x"},
+     "abcx",
+     7,
+     "? abcx"},
     {"EscDeletesTheLine", {"abc", keys::escape, "x"}, "x", 4, "? x"},
     {"CtrlUDeletesTheLine", {"abc", keys::left, ctrl('U')}, "", 3, "?"},
     {"CtrlJDoesNothingAndEndsInsertMode", {"ab", keys::home, keys::insert, ctrl('J'), "x"}, "xb", 4, "? xb"},
@@ -107,27 +122,44 @@ const EditCase key_table[] = {
     {"DelKeepsInsertMode", {"abc", keys::home, keys::insert, keys::del, "x"}, "xbc", 4, "? xbc"},
     {"Backspace", {"abc", keys::backspace}, "ab", 5, "? ab"},
     {"BackspaceAtTheStartTakesTheCharacterAtTheCursor", {"abc", keys::home, keys::backspace}, "bc", 3, "? bc"},
-    {"BackspaceKeepsInsertMode", {"abcd", keys::home, keys::right, keys::insert, keys::backspace, "x"}, "xbcd", 4,
+    {"BackspaceKeepsInsertMode",
+     {"abcd", keys::home, keys::right, keys::insert, keys::backspace, "x"},
+     "xbcd",
+     4,
      "? xbcd"},
     {"CtrlHIsBackspace", {"abc", ctrl('H')}, "ab", 5, "? ab"},
     {"TabAtPosition3TypesFiveBlanks", {"abc", keys::tab, "x"}, "abc     x", 12, "? abc     x"},
     {"TabAtTheStartTypesEight", {keys::tab, "x"}, "        x", 12, "? " + std::string(8, ' ') + "x"},
     {"TabAtPosition8TypesEight", {"abcdefgh", keys::tab, "x"}, "abcdefgh        x", 20, "? abcdefgh        x"},
-    {"TabOverwritesInsideTheLine", {"abcdefghij", keys::home, ctrl('I')}, "        ij", 11,
+    {"TabOverwritesInsideTheLine",
+     {"abcdefghij", keys::home, ctrl('I')},
+     "        ij",
+     11,
      "? " + std::string(8, ' ') + "ij"},
-    {"TabInsertsInInsertMode", {"ab", keys::home, keys::insert, keys::tab, "x"}, "        xab", 12,
+    {"TabInsertsInInsertMode",
+     {"ab", keys::home, keys::insert, keys::tab, "x"},
+     "        xab",
+     12,
      "? " + std::string(8, ' ') + "xab"},
-    {"FunctionKeysDoNothingAndKeepInsertMode", {"ab", keys::home, keys::insert, keys::f1, scan_key(134), "x"},
-     "xab", 4, "? xab"},
+    {"FunctionKeysDoNothingAndKeepInsertMode",
+     {"ab", keys::home, keys::insert, keys::f1, scan_key(134), "x"},
+     "xab",
+     4,
+     "? xab"},
     {"CtrlTDoesNothingAndKeepsInsertMode", {"ab", keys::home, keys::insert, ctrl('T'), "x"}, "xab", 4, "? xab"},
     {"KeysWithoutAMeaningSoundTheBellAndKeepInsertMode",
-     {"ab", keys::home, keys::insert, keys::up, keys::down, keys::ctrl_home, keys::ctrl_page_down, ctrl('G'),
-      ctrl('L'), char_key(30), char_key(31), scan_key(73), scan_key(81), scan_key(15), scan_key(45), "x"},
-     "xab", 4, "? xab", 12},
+     {"ab", keys::home, keys::insert, keys::up, keys::down, keys::ctrl_home, keys::ctrl_page_down, ctrl('G'), ctrl('L'),
+      char_key(30), char_key(31), scan_key(73), scan_key(81), scan_key(15), scan_key(45), "x"},
+     "xab",
+     4,
+     "? xab",
+     12},
     {"ControlCharactersThatAreTyped",
-     {ctrl('A'), ctrl('D'), ctrl('O'), ctrl('P'), ctrl('Q'), ctrl('S'), ctrl('V'), ctrl('W'), ctrl('X'),
-      ctrl('Y'), ctrl('Z')},
-     "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a", 14, "? \x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"},
+     {ctrl('A'), ctrl('D'), ctrl('O'), ctrl('P'), ctrl('Q'), ctrl('S'), ctrl('V'), ctrl('W'), ctrl('X'), ctrl('Y'),
+      ctrl('Z')},
+     "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a",
+     14,
+     "? \x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"},
     {"CharactersFrom128Up", {char_key(128), char_key(255), char_key(130)}, "\x80\xff\x82", 6, "? \x80\xff\x82"},
 };
 
@@ -157,12 +189,12 @@ struct CursorCamera final : platform::Keyboard {
 TEST(LineEditor, TheCursorIsAnUnderlineInOverwriteABlockInInsertAndHiddenAfterwards) {
     ScriptedHost scripted;
     CursorCamera camera(scripted.keyboard, scripted.display);
-    platform::Host host{scripted.display, camera,          scripted.streams, scripted.files,
+    platform::Host host{scripted.display,  camera,         scripted.streams, scripted.files,
                         scripted.printers, scripted.clock, scripted.process};
-    Runtime rt = start_console(host);
+    Console console = start_console(host);
     type_one_by_one(scripted.keyboard, {"a", keys::insert, "b", keys::backspace, keys::insert, "c", keys::insert,
                                         keys::left, keys::enter});
-    EXPECT_EQ(LineEditor::read_line(rt), "ac");
+    EXPECT_EQ(LineEditor::read_line(console), "ac");
     EXPECT_EQ(camera.shapes, "UUBBBUUBU");
     EXPECT_EQ(camera.flushed, std::vector<bool>(9, true));  // the display is flushed before every wait
     EXPECT_FALSE(scripted.display.cursor_visible);
@@ -170,11 +202,11 @@ TEST(LineEditor, TheCursorIsAnUnderlineInOverwriteABlockInInsertAndHiddenAfterwa
 
 TEST(LineEditor, TheLineHoldsAtMost255Characters) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     scripted.keyboard.type(std::string(255, 'a'));
     type_one_by_one(scripted.keyboard, {"b", keys::right, keys::tab, keys::home, keys::insert, "c"});
     type_one_by_one(scripted.keyboard, {keys::insert, "xy", keys::end, keys::backspace, "z", "!", keys::enter});
-    const Text line = LineEditor::read_line(rt);
+    const Text line = LineEditor::read_line(console);
     // b, the blank of Right, the Tab and the inserted c, then ! are refused;
     // overwriting inside the full line is always taken.
     EXPECT_EQ(line, "xy" + std::string(252, 'a') + "z");
@@ -183,35 +215,35 @@ TEST(LineEditor, TheLineHoldsAtMost255Characters) {
 
 TEST(LineEditor, WaitingKeysGoInAsGroupsOfSixteenRefusedWholeAtTheLimit) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     type_one_by_one(scripted.keyboard, {std::string(240, 'a').c_str()});
     // Twenty keys waiting at once: a group of 16 that would pass 255 is
     // refused with one bell, and the 4 after it are taken.
     scripted.keyboard.type("ABCDEFGHIJKLMNOPQRST");
     scripted.keyboard.type({keys::enter});
-    EXPECT_EQ(LineEditor::read_line(rt), std::string(240, 'a') + "QRST");
+    EXPECT_EQ(LineEditor::read_line(console), std::string(240, 'a') + "QRST");
     EXPECT_EQ(scripted.display.bells, 1);
 }
 
 TEST(LineEditor, AnEditingKeyClosesTheGroup) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     type_one_by_one(scripted.keyboard, {std::string(250, 'a').c_str()});
     scripted.keyboard.type({char_key('b'), char_key('c'), keys::left, char_key('d'), char_key('e'), char_key('f'),
                             char_key('g'), char_key('h'), keys::enter});
     // "bc" goes in; "defgh" would overwrite from the c on and make 256.
-    EXPECT_EQ(LineEditor::read_line(rt), std::string(250, 'a') + "bc");
+    EXPECT_EQ(LineEditor::read_line(console), std::string(250, 'a') + "bc");
     EXPECT_EQ(scripted.display.bells, 1);
 }
 
 TEST(LineEditor, ALongLineContinuesOnTheNextRowsAndShrinksWithBlanks) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, std::string(70, 'p') + "? ");
+    Console console = start_console(scripted.host);
+    write_console_text(console, std::string(70, 'p') + "? ");
     const std::string typed = "abcdefghijklmnopqrst";
     // Two rows, made longer by an insertion, then deleted and retyped short.
     type_one_by_one(scripted.keyboard, {typed.c_str(), keys::home, keys::insert, "XY", keys::escape, "z", keys::enter});
-    EXPECT_EQ(LineEditor::read_line(rt), "z");
+    EXPECT_EQ(LineEditor::read_line(console), "z");
     EXPECT_EQ(scripted.display.trimmed_row(1), std::string(70, 'p') + "? z");
     EXPECT_EQ(scripted.display.trimmed_row(2), "");
     EXPECT_EQ(scripted.display.cursor.row, 1);
@@ -220,11 +252,11 @@ TEST(LineEditor, ALongLineContinuesOnTheNextRowsAndShrinksWithBlanks) {
 
 TEST(LineEditor, AWrappedLineIsDrawnAcrossRowsAndEnterReturnsToTheCursor) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, std::string(70, 'p') + "? ");
+    Console console = start_console(scripted.host);
+    write_console_text(console, std::string(70, 'p') + "? ");
     type_one_by_one(scripted.keyboard,
                     {"abcdefghijklmnopqrst", keys::home, keys::insert, "XY", keys::right, keys::enter});
-    EXPECT_EQ(LineEditor::read_line(rt), "XYabcdefghijklmnopqrst");
+    EXPECT_EQ(LineEditor::read_line(console), "XYabcdefghijklmnopqrst");
     EXPECT_EQ(scripted.display.trimmed_row(1), std::string(70, 'p') + "? XYabcdef");
     EXPECT_EQ(scripted.display.trimmed_row(2), "ghijklmnopqrst");
     EXPECT_EQ(scripted.display.cursor.row, 1);
@@ -233,43 +265,43 @@ TEST(LineEditor, AWrappedLineIsDrawnAcrossRowsAndEnterReturnsToTheCursor) {
 
 TEST(LineEditor, ALineThatFillsItsRowLeavesTheCursorBeyondTheLastColumn) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "? ");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "? ");
     type_one_by_one(scripted.keyboard, {std::string(78, 'f').c_str(), keys::enter});
-    EXPECT_EQ(LineEditor::read_line(rt), std::string(78, 'f'));
-    EXPECT_EQ(rt.screen.row, 1);
-    EXPECT_EQ(rt.screen.column, 81);
-    write_console_line_end(rt);  // one new row, not two
-    EXPECT_EQ(rt.screen.row, 2);
+    EXPECT_EQ(LineEditor::read_line(console), std::string(78, 'f'));
+    EXPECT_EQ(console.screen.row, 1);
+    EXPECT_EQ(console.screen.column, 81);
+    write_console_line_end(console);  // one new row, not two
+    EXPECT_EQ(console.screen.row, 2);
 }
 
 TEST(LineEditor, ALineAtTheWindowsBottomScrollsItAndIsFollowedThere) {
     ScriptedHost scripted(80, 25, platform::Position{24, 1});
     scripted.display.grid[24] = "last row";
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "? ");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "? ");
     const std::string typed(100, 't');
-    type_one_by_one(scripted.keyboard, {typed.c_str(), keys::home, "X", keys::end, keys::backspace,
-                                        keys::ctrl_left, keys::right, keys::enter});
-    EXPECT_EQ(LineEditor::read_line(rt), "X" + std::string(98, 't'));
+    type_one_by_one(scripted.keyboard, {typed.c_str(), keys::home, "X", keys::end, keys::backspace, keys::ctrl_left,
+                                        keys::right, keys::enter});
+    EXPECT_EQ(LineEditor::read_line(console), "X" + std::string(98, 't'));
     EXPECT_EQ(scripted.display.trimmed_row(23), "? X" + std::string(77, 't'));
     EXPECT_EQ(scripted.display.trimmed_row(24), std::string(21, 't'));
     EXPECT_EQ(scripted.display.trimmed_row(25), "last row");
     EXPECT_EQ(scripted.display.cursor.row, 23);
     EXPECT_EQ(scripted.display.cursor.column, 4);
-    EXPECT_EQ(rt.screen.scroll_count, 1u);
+    EXPECT_EQ(console.screen.scroll_count, 1u);
 }
 
 TEST(LineEditor, ALineTallerThanTheWindowKeepsEditingWhatIsLeftOnScreen) {
     ScriptedHost scripted(10, 4, platform::Position{1, 1});
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "? ");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "? ");
     const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40: 42 cells, 3 window rows
     type_one_by_one(scripted.keyboard, {typed.c_str(), keys::home, "X", keys::end, keys::left, "Y", keys::home,
                                         keys::escape, "Z", keys::enter});
-    EXPECT_EQ(LineEditor::read_line(rt), "Z");
+    EXPECT_EQ(LineEditor::read_line(console), "Z");
     for (int row = 1; row <= 3; ++row) EXPECT_EQ(scripted.display.trimmed_row(row), "") << row;
-    EXPECT_EQ(rt.screen.row, 1);
+    EXPECT_EQ(console.screen.row, 1);
 }
 
 struct RedirectedCase {
@@ -286,13 +318,13 @@ TEST_P(RedirectedInput, TakesOneByteAtATimeWithTheKeyMeaningsBelow32) {
     ScriptedHost scripted;
     scripted.streams.input_console = false;
     scripted.streams.input = input.input;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     for (const std::string& line : input.lines) {
-        EXPECT_EQ(LineEditor::read_line(rt), line);
-        write_console_line_end(rt);
+        EXPECT_EQ(LineEditor::read_line(console), line);
+        write_console_line_end(console);
     }
     try {
-        LineEditor::read_line(rt);
+        LineEditor::read_line(console);
         ADD_FAILURE() << "no line may end without its line end";
     } catch (const RunError& raised) {
         EXPECT_EQ(raised.code, error::input_past_end);
@@ -314,13 +346,18 @@ const RedirectedCase redirected_cases[] = {
     {"Byte27DeletesTheLine", "abc\x1bxy\r", {"xy"}},
     {"Byte9IsTab", "ab\tc\r", {"ab      c"}},
     {"Byte2IsWordLeft", "one two\x02X\r", {"one Xwo"}},
-    {"Byte29IsLeft", "12\x1d" "3\r", {"13"}},
+    {"Byte29IsLeft",
+     "12\x1d"
+     "3\r",
+     {"13"}},
     {"Byte7SoundsTheBell", "\aa\r", {"a"}, 1},
     {"Byte0IsTyped", std::string("\0a\r", 3), {std::string("\0a", 2)}},
     {"BytesFrom32UpAreTyped", "\x80 \xff\r", {"\x80 \xff"}},
     {"GroupsOfSixteenAtTheLimit", std::string(250, 'a') + "bcdef\r", {std::string(250, 'a') + "bcdef"}},
-    {"AGroupPastTheLimitIsRefusedWhole", std::string(240, 'a') + "ABCDEFGHIJKLMNOPQRST\r",
-     {std::string(240, 'a') + "QRST"}, 1},
+    {"AGroupPastTheLimitIsRefusedWhole",
+     std::string(240, 'a') + "ABCDEFGHIJKLMNOPQRST\r",
+     {std::string(240, 'a') + "QRST"},
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(LineEditor, RedirectedInput, ::testing::ValuesIn(redirected_cases),
@@ -330,9 +367,9 @@ TEST(LineEditor, RedirectedInputIsEchoedOnTheDisplay) {
     ScriptedHost scripted;
     scripted.streams.input_console = false;
     scripted.streams.input = "20x\b24\n";
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "? ");
-    EXPECT_EQ(LineEditor::read_line(rt), "2024");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "? ");
+    EXPECT_EQ(LineEditor::read_line(console), "2024");
     EXPECT_EQ(scripted.display.trimmed_row(1), "? 2024");
     EXPECT_EQ(scripted.display.cursor.column, 7);
 }
@@ -340,10 +377,10 @@ TEST(LineEditor, RedirectedInputIsEchoedOnTheDisplay) {
 TEST(LineEditor, WithOutputRedirectedTheLineGoesThereWholeWhenItEnds) {
     ScriptedHost scripted;
     scripted.streams.output_console = false;
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "? ");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "? ");
     type_one_by_one(scripted.keyboard, {"20x", keys::backspace, "24", keys::home, keys::enter});
-    EXPECT_EQ(LineEditor::read_line(rt), "2024");
+    EXPECT_EQ(LineEditor::read_line(console), "2024");
     EXPECT_EQ(scripted.streams.output, "? 2024");
     EXPECT_EQ(scripted.display.trimmed_row(1), "2024");  // the editing is still shown
 }
@@ -353,7 +390,7 @@ struct BreakCase {
     bool input_console;
     bool output_console;
     Key break_key;
-    std::string display_row;     // row 1
+    std::string display_row;  // row 1
     std::string standard_output;
     bool key_wait;
 };
@@ -371,10 +408,10 @@ TEST_P(Break, WritesTheRestOfTheLineThenBreakAndEndsWithStatus0) {
         scripted.streams.input = "20\x1d\x1d\x03";
     }
     if (kind.key_wait) scripted.keyboard.type({char_key('k')});
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "? ");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "? ");
     try {
-        LineEditor::read_line(rt);
+        LineEditor::read_line(console);
         FAIL() << "the break did not end the program";
     } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.status, 0);
@@ -400,10 +437,10 @@ INSTANTIATE_TEST_SUITE_P(LineEditor, Break, ::testing::ValuesIn(break_cases),
 
 TEST(LineEditor, TheBreakDiscardsKeysAlreadyWaiting) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     scripted.keyboard.type({char_key('1'), char_key('9'), keys::ctrl_c, char_key('x'), char_key('y')});
     scripted.keyboard.type({char_key('k')});
-    EXPECT_THROW(LineEditor::read_line(rt), ProgramExit);
+    EXPECT_THROW(LineEditor::read_line(console), ProgramExit);
     EXPECT_EQ(scripted.display.trimmed_row(1), "19*Break*");
     EXPECT_EQ(scripted.display.trimmed_row(2), "Hit any key to return to system");
     // The key wait took k, not x: nothing is left.

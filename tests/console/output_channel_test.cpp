@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/output_channel.hpp"
-#include "console/runtime.hpp"
 #include "console/screen.hpp"
 #include "support/files.hpp"
 #include "support/program_runner.hpp"
@@ -40,7 +40,7 @@ bool handle_is_open(int handle) { return fcntl(handle, F_GETFD) != -1; }
 struct OutputChannelTest : ::testing::Test {
     testing::WorkingDirectory work;
     testing::ScriptedHost scripted;
-    Runtime rt{scripted.host};
+    Console console{scripted.host};
 };
 
 // --- Device names ------------------------------------------------------
@@ -77,7 +77,7 @@ TEST_F(OutputChannelTest, RecognisesDeviceNames) {
         {"a?.txt", ChannelKind::Closed, error::bad_file_name},
     };
     for (const DeviceCase& c : cases) {
-        Runtime fresh{scripted.host};
+        Console fresh{scripted.host};
         const int code = raised_code([&] { open_output(fresh, c.name); });
         EXPECT_EQ(fresh.channel.kind, c.kind) << c.name;
         if (c.kind == ChannelKind::Closed) {
@@ -96,31 +96,34 @@ TEST_F(OutputChannelTest, RecognisesDeviceNames) {
 // --- Files -------------------------------------------------------------
 
 TEST_F(OutputChannelTest, AFileGetsExactlyTheBytesWritten) {
-    open_output(rt, "year.txt");
-    write_text(rt, "\x0c");
-    write_line(rt, "January 2024");
-    write_text(rt, "a");
-    write_text(rt, "b");
-    write_line(rt, "");
-    write_text(rt, std::string(200, 'x'));  // a file has no width
-    write_text(rt, std::string("\x1a\xff\x00", 3));
-    close_all_channels(rt);
-    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    open_output(console, "year.txt");
+    write_text(console, "\x0c");
+    write_line(console, "January 2024");
+    write_text(console, "a");
+    write_text(console, "b");
+    write_line(console, "");
+    write_text(console, std::string(200, 'x'));  // a file has no width
+    write_text(console, std::string("\x1a\xff\x00", 3));
+    close_all_channels(console);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
     EXPECT_EQ(read_file(work.path / "YEAR.TXT"),
-              "\x0c" "January 2024\r\n" "ab\r\n" + std::string(200, 'x') + std::string("\x1a\xff\x00", 3));
+              "\x0c"
+              "January 2024\r\n"
+              "ab\r\n" +
+                  std::string(200, 'x') + std::string("\x1a\xff\x00", 3));
 }
 
 TEST_F(OutputChannelTest, AFileIsWrittenIn512ByteBlocks) {
     const fs::path file = work.path / "BLOCKS.TXT";
-    open_output(rt, "blocks.txt");
+    open_output(console, "blocks.txt");
     const std::string line(35, 'z');
     std::string expected;
     for (int i = 0; i < 40; ++i) {
-        write_line(rt, line);
+        write_line(console, line);
         expected += line + "\r\n";
         EXPECT_EQ(fs::file_size(file), expected.size() / 512 * 512) << "after line " << i;
     }
-    close_all_channels(rt);
+    close_all_channels(console);
     EXPECT_EQ(read_file(file), expected);
 }
 
@@ -129,13 +132,13 @@ TEST_F(OutputChannelTest, AnExistingFileIsUntouchedUntilTheFirstBlockThenReplace
     const std::string old_calendar(5000, 'O');
     write_file(file, old_calendar);
 
-    open_output(rt, "YEAR.TXT");  // the existing year.txt, in any case
+    open_output(console, "YEAR.TXT");  // the existing year.txt, in any case
     EXPECT_EQ(read_file(file), old_calendar);
-    write_text(rt, std::string(500, 'n'));
+    write_text(console, std::string(500, 'n'));
     EXPECT_EQ(read_file(file), old_calendar);
-    write_text(rt, std::string(100, 'n'));
+    write_text(console, std::string(100, 'n'));
     EXPECT_EQ(read_file(file), std::string(512, 'n'));  // cut, then the first block
-    close_all_channels(rt);
+    close_all_channels(console);
 
     EXPECT_EQ(read_file(file), std::string(600, 'n'));
     EXPECT_EQ(std::distance(fs::directory_iterator(work.path), fs::directory_iterator()), 1);
@@ -143,29 +146,29 @@ TEST_F(OutputChannelTest, AnExistingFileIsUntouchedUntilTheFirstBlockThenReplace
 
 TEST_F(OutputChannelTest, AnExistingFileWithNothingWrittenStaysAsItWas) {
     write_file(work.path / "year.txt", "old");
-    open_output(rt, "year.txt");
-    close_all_channels(rt);
+    open_output(console, "year.txt");
+    close_all_channels(console);
     EXPECT_EQ(read_file(work.path / "year.txt"), "old");
 }
 
 TEST_F(OutputChannelTest, AMissingFileIsCreatedUnderItsFullName) {
-    open_output(rt, "calendar1990");
-    write_line(rt, "1990");
-    close_all_channels(rt);
+    open_output(console, "calendar1990");
+    write_line(console, "1990");
+    close_all_channels(console);
     EXPECT_EQ(read_file(work.path / "CALENDAR.199"), "1990\r\n");
 }
 
 TEST_F(OutputChannelTest, OpeningFailuresEndWithTheirMessages) {
     fs::create_directory(work.path / "dir");
     write_file(work.path / "file", "");
-    EXPECT_EQ(raised_code([&] { open_output(rt, "missing\\year.txt"); }), error::path_not_found);
-    EXPECT_EQ(raised_code([&] { open_output(rt, "file\\year.txt"); }), error::path_not_found);
-    EXPECT_EQ(raised_code([&] { open_output(rt, "dir"); }), error::path_file_access_error);
-    EXPECT_EQ(raised_code([&] { open_output(rt, "dir\\"); }), error::path_file_access_error);
-    EXPECT_EQ(raised_code([&] { open_output(rt, "c:"); }), error::path_file_access_error);
-    EXPECT_EQ(raised_code([&] { open_output(rt, "missing\\"); }), error::path_not_found);
-    EXPECT_EQ(raised_code([&] { open_output(rt, "z:year.txt"); }), error::device_unavailable);
-    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    EXPECT_EQ(raised_code([&] { open_output(console, "missing\\year.txt"); }), error::path_not_found);
+    EXPECT_EQ(raised_code([&] { open_output(console, "file\\year.txt"); }), error::path_not_found);
+    EXPECT_EQ(raised_code([&] { open_output(console, "dir"); }), error::path_file_access_error);
+    EXPECT_EQ(raised_code([&] { open_output(console, "dir\\"); }), error::path_file_access_error);
+    EXPECT_EQ(raised_code([&] { open_output(console, "c:"); }), error::path_file_access_error);
+    EXPECT_EQ(raised_code([&] { open_output(console, "missing\\"); }), error::path_not_found);
+    EXPECT_EQ(raised_code([&] { open_output(console, "z:year.txt"); }), error::device_unavailable);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
     EXPECT_FALSE(fs::exists(work.path / "MISSING"));
 }
 
@@ -176,8 +179,8 @@ TEST_F(OutputChannelTest, AReadOnlyFileIsAPathFileAccessError) {
         // The directory itself must stay reachable, or the refusal would be
         // for the path and not for the file.
         if (!drop_root() || access(work.path.c_str(), X_OK) != 0) return std::string("skip");
-        const int code = raised_code([&] { open_output(rt, "year.txt"); });
-        return std::to_string(code) + (rt.channel.kind == ChannelKind::Closed ? " closed" : " open");
+        const int code = raised_code([&] { open_output(console, "year.txt"); });
+        return std::to_string(code) + (console.channel.kind == ChannelKind::Closed ? " closed" : " open");
     });
     if (result == "skip") GTEST_SKIP() << "cannot run as the user nobody with the temporary directory reachable";
     EXPECT_EQ(result, std::to_string(error::path_file_access_error) + " closed");
@@ -185,56 +188,58 @@ TEST_F(OutputChannelTest, AReadOnlyFileIsAPathFileAccessError) {
 }
 
 // The state of the channel and its handle.
-std::string channel_state(const Runtime& rt, int handle) {
+std::string channel_state(const Console& console, int handle) {
     return std::string(handle_is_open(handle) ? "handle open" : "handle closed") +
-           (rt.channel.kind == ChannelKind::Closed ? " released" : " still open");
+           (console.channel.kind == ChannelKind::Closed ? " released" : " still open");
 }
 
 // In a child with a file size limit of 1000 bytes: the code raised while
 // writing `size` bytes in pieces of 10 and the state right after, then the
 // code raised by the close that follows and the state after it.
-std::string fill_limited_disk(Runtime& rt, std::size_t size) {
+std::string fill_limited_disk(Console& console, std::size_t size) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    open_output(rt, "year.txt");
-    const int handle = rt.channel.handle;
+    open_output(console, "year.txt");
+    const int handle = console.channel.handle;
     const int writing = raised_code([&] {
-        for (std::size_t done = 0; done < size; done += 10) write_text(rt, std::string(10, 'w'));
+        for (std::size_t done = 0; done < size; done += 10) write_text(console, std::string(10, 'w'));
     });
-    const std::string after_writing = channel_state(rt, handle);
-    const int closing = raised_code([&] { close_all_channels(rt); });
-    return "writing " + std::to_string(writing) + ", " + after_writing + "; closing " + std::to_string(closing) +
-           ", " + channel_state(rt, handle);
+    const std::string after_writing = channel_state(console, handle);
+    const int closing = raised_code([&] { close_all_channels(console); });
+    return "writing " + std::to_string(writing) + ", " + after_writing + "; closing " + std::to_string(closing) + ", " +
+           channel_state(console, handle);
 }
 
 TEST_F(OutputChannelTest, AFullDiskWhileWritingIsDiskFullWithTheFileClosed) {
-    const std::string result = in_child([&] { return fill_limited_disk(rt, 3000); });
+    const std::string result = in_child([&] { return fill_limited_disk(console, 3000); });
     EXPECT_EQ(result, "writing 61, handle closed released; closing 0, handle closed released");
     EXPECT_EQ(read_file(work.path / "YEAR.TXT"), std::string(1000, 'w'));  // the pages written stay
 }
 
 TEST_F(OutputChannelTest, AFullDiskAtTheLastBlockRaisesOnce) {
     const std::string result = in_child([&] {
-        std::string outcome = fill_limited_disk(rt, 1010);
+        std::string outcome = fill_limited_disk(console, 1010);
         // The error report closes the channel again: nothing more happens.
-        return outcome + "; again " + std::to_string(raised_code([&] { close_all_channels(rt); }));
+        return outcome + "; again " + std::to_string(raised_code([&] { close_all_channels(console); }));
     });
     EXPECT_EQ(result, "writing 0, handle open still open; closing 61, handle closed released; again 0");
     EXPECT_EQ(read_file(work.path / "YEAR.TXT"), std::string(1000, 'w'));
 }
 
 TEST_F(OutputChannelTest, ACharacterDeviceGetsEveryByteButCode26ByTheEndOfEachWrite) {
-    open_output(rt, "/dev/null");
-    EXPECT_TRUE(rt.channel.character_device);
-    EXPECT_FALSE(rt.channel.truncate_pending);
-    write_line(rt, "January");
-    close_all_channels(rt);
+    open_output(console, "/dev/null");
+    EXPECT_TRUE(console.channel.character_device);
+    EXPECT_FALSE(console.channel.truncate_pending);
+    write_line(console, "January");
+    close_all_channels(console);
 
     PseudoTerminal terminal(PseudoTerminal::Mode::AsOpened);  // a terminal named as a file
-    Runtime device_rt{scripted.host};
+    Console device_rt{scripted.host};
     open_output(device_rt, terminal.device_path());
-    write_text(device_rt, "a\x1a" "b");
+    write_text(device_rt,
+               "a\x1a"
+               "b");
     terminal.read_until(2, std::chrono::seconds(10));
     EXPECT_EQ(terminal.received(), "ab");
     write_line(device_rt, std::string(100, 'c'));  // a character device has no width
@@ -245,11 +250,11 @@ TEST_F(OutputChannelTest, ACharacterDeviceGetsEveryByteButCode26ByTheEndOfEachWr
 
 TEST_F(OutputChannelTest, ACharacterDeviceThatFailsIsADeviceIoError) {
     PseudoTerminal terminal(PseudoTerminal::Mode::AsOpened);
-    open_output(rt, terminal.device_path());
-    const int handle = rt.channel.handle;
+    open_output(console, terminal.device_path());
+    const int handle = console.channel.handle;
     terminal.hang_up();
-    EXPECT_EQ(raised_code([&] { write_line(rt, "January"); }), error::device_io_error);
-    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    EXPECT_EQ(raised_code([&] { write_line(console, "January"); }), error::device_io_error);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
     EXPECT_FALSE(handle_is_open(handle));
 }
 
@@ -266,106 +271,109 @@ struct PrinterChannelTest : OutputChannelTest {
 };
 
 TEST_F(PrinterChannelTest, APrinterGetsCrLfLineEndsAndTheFormFeed) {
-    open_output(rt, "LPT1:");
-    write_text(rt, "\x0c");
-    write_line(rt, "January 2024");
-    write_line(rt, "");
-    write_text(rt, "\x0c");
-    close_all_channels(rt);
-    const std::string expected = "\x0c" "January 2024\r\n" "\r\n" "\x0c";
+    open_output(console, "LPT1:");
+    write_text(console, "\x0c");
+    write_line(console, "January 2024");
+    write_line(console, "");
+    write_text(console, "\x0c");
+    close_all_channels(console);
+    const std::string expected =
+        "\x0c"
+        "January 2024\r\n"
+        "\r\n"
+        "\x0c";
     EXPECT_EQ(printed(expected.size()), expected);
 }
 
 TEST_F(PrinterChannelTest, APrinterBreaksTheLineAtColumn80) {
-    open_output(rt, "lpt1:");
-    write_line(rt, std::string(80, 'A'));  // leaves an empty line on paper
-    write_text(rt, std::string(85, 'B'));  // broken after 80
-    write_line(rt, "");
-    write_text(rt, std::string(70, 'C'));
-    write_text(rt, std::string(20, 'D'));  // does not fit: a line end first
+    open_output(console, "lpt1:");
+    write_line(console, std::string(80, 'A'));  // leaves an empty line on paper
+    write_text(console, std::string(85, 'B'));  // broken after 80
+    write_line(console, "");
+    write_text(console, std::string(70, 'C'));
+    write_text(console, std::string(20, 'D'));  // does not fit: a line end first
     const std::string expected = std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') + "\r\n" +
-                                 std::string(5, 'B') + "\r\n" + std::string(70, 'C') + "\r\n" +
-                                 std::string(20, 'D');
+                                 std::string(5, 'B') + "\r\n" + std::string(70, 'C') + "\r\n" + std::string(20, 'D');
     EXPECT_EQ(printed(expected.size()), expected);
-    EXPECT_EQ(rt.ports[1].column, 20);
+    EXPECT_EQ(console.ports[1].column, 20);
 }
 
 TEST_F(PrinterChannelTest, ThePortColumnCountsPrintableCharactersOnly) {
-    open_output(rt, "LPT1:");
-    write_text(rt, "abc\x0c\x07");
-    EXPECT_EQ(rt.ports[1].column, 3);
-    write_text(rt, "\x08\x08");
-    EXPECT_EQ(rt.ports[1].column, 1);
-    write_text(rt, "\x08\x08");
-    EXPECT_EQ(rt.ports[1].column, 0);
-    write_line(rt, "xyz");
-    EXPECT_EQ(rt.ports[1].column, 0);
-    EXPECT_TRUE(rt.ports[1].after_carriage_return);
+    open_output(console, "LPT1:");
+    write_text(console, "abc\x0c\x07");
+    EXPECT_EQ(console.ports[1].column, 3);
+    write_text(console, "\x08\x08");
+    EXPECT_EQ(console.ports[1].column, 1);
+    write_text(console, "\x08\x08");
+    EXPECT_EQ(console.ports[1].column, 0);
+    write_line(console, "xyz");
+    EXPECT_EQ(console.ports[1].column, 0);
+    EXPECT_TRUE(console.ports[1].after_carriage_return);
     EXPECT_EQ(printed(14), "abc\x0c\x07\x08\x08\x08\x08xyz\r\n");
 }
 
 // A carriage return brings its line feed at once; only the line end's own
 // line feed is then held back, and a line feed in the text is sent.
 TEST_F(PrinterChannelTest, OnlyTheLineEndsLineFeedIsHeldBackAfterACarriageReturn) {
-    open_output(rt, "LPT1:");
-    write_text(rt, "a\rb\r\nc");
-    write_line(rt, "");
+    open_output(console, "LPT1:");
+    write_text(console, "a\rb\r\nc");
+    write_line(console, "");
     const std::string expected = "a\r\nb\r\n\nc\r\n";
     EXPECT_EQ(printed(expected.size()), expected);
 }
 
 TEST_F(PrinterChannelTest, AMissingPortIsUnavailableBeforeAnythingIsPrinted) {
     scripted.printers.devices.paths[1] = {"/nonexistent/lp1"};
-    EXPECT_EQ(raised_code([&] { open_output(rt, "LPT2:"); }), error::device_unavailable);
-    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    EXPECT_EQ(raised_code([&] { open_output(console, "LPT2:"); }), error::device_unavailable);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
 }
 
 TEST_F(PrinterChannelTest, APrinterThatGoesAwayEndsWithItsDeviceMessage) {
-    open_output(rt, "LPT1:");
+    open_output(console, "LPT1:");
     printer.hang_up();
-    EXPECT_EQ(raised_code([&] { write_line(rt, "January"); }), error::device_fault);
-    close_all_channels(rt);
-    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    EXPECT_EQ(raised_code([&] { write_line(console, "January"); }), error::device_fault);
+    close_all_channels(console);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
 }
 
 // --- The screen device -------------------------------------------------
 
 struct ScreenChannelTest : ::testing::Test {
     testing::ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
 };
 
 TEST_F(ScreenChannelTest, OpeningTheScreenWritesAndClearsNothing) {
-    screen_write(rt, "before\r");
-    open_output(rt, "scrn:");
-    EXPECT_EQ(rt.channel.kind, ChannelKind::Screen);
-    EXPECT_EQ(rt.channel.width, 80);
+    screen_write(console, "before\r");
+    open_output(console, "scrn:");
+    EXPECT_EQ(console.channel.kind, ChannelKind::Screen);
+    EXPECT_EQ(console.channel.width, 80);
     EXPECT_EQ(scripted.display.trimmed_row(1), "before");
-    EXPECT_EQ(rt.screen.row, 2);
-    EXPECT_EQ(rt.screen.column, 1);
+    EXPECT_EQ(console.screen.row, 2);
+    EXPECT_EQ(console.screen.column, 1);
 }
 
 TEST_F(ScreenChannelTest, ScreenOutputFollowsTheScreenRules) {
-    open_output(rt, "scrn:");
-    write_line(rt, "January 2024");
+    open_output(console, "scrn:");
+    write_line(console, "January 2024");
     EXPECT_EQ(scripted.display.trimmed_row(1), "January 2024");
-    EXPECT_EQ(rt.screen.row, 2);  // the line end is a carriage return: a new line
-    EXPECT_EQ(rt.screen.column, 1);
+    EXPECT_EQ(console.screen.row, 2);  // the line end is a carriage return: a new line
+    EXPECT_EQ(console.screen.column, 1);
 
-    write_line(rt, std::string(80, '-'));  // exactly as wide: one new line, not two
-    EXPECT_EQ(rt.screen.row, 3);
+    write_line(console, std::string(80, '-'));  // exactly as wide: one new line, not two
+    EXPECT_EQ(console.screen.row, 3);
 
-    write_text(rt, std::string(75, 'a'));
-    write_text(rt, "0123456789");  // does not fit: a line end first
+    write_text(console, std::string(75, 'a'));
+    write_text(console, "0123456789");  // does not fit: a line end first
     EXPECT_EQ(scripted.display.trimmed_row(3), std::string(75, 'a'));
     EXPECT_EQ(scripted.display.trimmed_row(4), "0123456789");
 
-    write_text(rt, "\x0c");  // the form feed clears the display
+    write_text(console, "\x0c");  // the form feed clears the display
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(scripted.display.trimmed_row(row), "") << row;
-    EXPECT_EQ(rt.screen.row, 1);
-    EXPECT_EQ(rt.screen.column, 1);
-    close_all_channels(rt);
-    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    EXPECT_EQ(console.screen.row, 1);
+    EXPECT_EQ(console.screen.column, 1);
+    close_all_channels(console);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <string>
 
+#include "console/console.hpp"
 #include "console/output_channel.hpp"
 #include "console/prompted_input.hpp"
-#include "console/runtime.hpp"
 #include "console/screen.hpp"
 #include "support/scripted_host.hpp"
 
@@ -46,14 +46,15 @@ struct ReportCase {
 TEST(ErrorReport, GoesByteForByteToRedirectedStandardOutputWithNoKeyWait) {
     const ReportCase cases[] = {
         {path_not_found, "\r\n" + path_not_found_line + "\r\n"},
-        {{error::input_past_end, 0x0000, 0x00FF}, "\r\nInput past end of file in module ZOLT     at address 0000:00FF\r\n"},
+        {{error::input_past_end, 0x0000, 0x00FF},
+         "\r\nInput past end of file in module ZOLT     at address 0000:00FF\r\n"},
         {{200, 0xFFFF, 0x0001}, "\r\nUnprintable error in module ZOLT     at address FFFF:0001\r\n"},
     };
     for (const ReportCase& report : cases) {
         ScriptedHost scripted;
         scripted.streams.output_console = false;
-        Runtime rt = start_console(scripted.host);
-        EXPECT_EQ(exit_status([&] { report_error(rt, report.error); }), 255);
+        Console console = start_console(scripted.host);
+        EXPECT_EQ(exit_status([&] { report_error(console, report.error); }), 255);
         EXPECT_EQ(scripted.streams.output, report.bytes);
         EXPECT_EQ(scripted.process.pauses, 0);
         EXPECT_EQ(scripted.display.trimmed_row(1), "");
@@ -62,11 +63,11 @@ TEST(ErrorReport, GoesByteForByteToRedirectedStandardOutputWithNoKeyWait) {
 
 TEST(ErrorReport, AtAConsoleWaitsForAKeyTypedAfterTheMessage) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "Year(1899-2031)? 20");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "Year(1899-2031)? 20");
     scripted.keyboard.type("typed ahead");
     scripted.keyboard.type({char_key('k')});
-    EXPECT_EQ(exit_status([&] { report_error(rt, path_not_found); }), 255);
+    EXPECT_EQ(exit_status([&] { report_error(console, path_not_found); }), 255);
     EXPECT_EQ(scripted.display.trimmed_row(1), "Year(1899-2031)? 20");
     EXPECT_EQ(scripted.display.trimmed_row(2), path_not_found_line);
     EXPECT_EQ(scripted.display.trimmed_row(3), "");
@@ -83,12 +84,12 @@ TEST(ErrorReport, WithOnlyInputRedirectedGoesToTheDisplayWithNoKeyWait) {
     ScriptedHost scripted;
     scripted.streams.input_console = false;
     scripted.streams.input = "20";
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     const int status = exit_status([&] {
         try {
-            input_integer(rt);
+            input_integer(console);
         } catch (const RunError& raised) {
-            report_error(rt, raised);
+            report_error(console, raised);
         }
     });
     EXPECT_EQ(status, 255);
@@ -102,10 +103,10 @@ TEST(ErrorReport, WithOnlyInputRedirectedGoesToTheDisplayWithNoKeyWait) {
 
 TEST(NormalEnd, WritesNothingAndAwaitsNoKey) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "x");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "x");
     const int flushes = scripted.display.flushes;
-    EXPECT_EQ(exit_status([&] { end_program(rt); }), 0);
+    EXPECT_EQ(exit_status([&] { end_program(console); }), 0);
     EXPECT_EQ(scripted.display.trimmed_row(1), "x");
     EXPECT_EQ(scripted.display.trimmed_row(2), "");
     EXPECT_EQ(scripted.streams.output, "");
@@ -136,16 +137,16 @@ struct FullDiskHost {
     FullDiskHost() { scripted.streams.output_console = false; }
     ScriptedHost scripted;
     FullDisk disk;
-    platform::Host host{scripted.display, scripted.keyboard, scripted.streams, disk,
-                        scripted.printers, scripted.clock,   scripted.process};
+    platform::Host host{scripted.display,  scripted.keyboard, scripted.streams, disk,
+                        scripted.printers, scripted.clock,    scripted.process};
 };
 
 TEST(NormalEnd, ALastBlockThatCannotBeWrittenIsReportedOnceWithStatus255) {
     FullDiskHost full;
-    Runtime rt = start_console(full.host);
-    open_output(rt, "year.txt");
-    write_text(rt, "January");
-    EXPECT_EQ(exit_status([&] { end_program(rt); }), 255);
+    Console console = start_console(full.host);
+    open_output(console, "year.txt");
+    write_text(console, "January");
+    EXPECT_EQ(exit_status([&] { end_program(console); }), 255);
     EXPECT_THAT(full.scripted.streams.output,
                 ::testing::MatchesRegex("\r\nDisk full in module ZOLT     at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
     EXPECT_EQ(full.disk.writes, 1);
@@ -154,10 +155,10 @@ TEST(NormalEnd, ALastBlockThatCannotBeWrittenIsReportedOnceWithStatus255) {
 
 TEST(ErrorReport, AChannelThatFailsToCloseIsNotReportedAgain) {
     FullDiskHost full;
-    Runtime rt = start_console(full.host);
-    open_output(rt, "year.txt");
-    write_text(rt, "January");
-    EXPECT_EQ(exit_status([&] { report_error(rt, path_not_found); }), 255);
+    Console console = start_console(full.host);
+    open_output(console, "year.txt");
+    write_text(console, "January");
+    EXPECT_EQ(exit_status([&] { report_error(console, path_not_found); }), 255);
     EXPECT_EQ(full.scripted.streams.output, "\r\n" + path_not_found_line + "\r\n");
     EXPECT_EQ(full.disk.closes, 1);
 }
@@ -172,11 +173,11 @@ TEST(EndBySignal, WritesWhatTheFileChannelHoldsThenEndsByTheSignal) {
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(directory.c_str()), 0);
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    open_output(rt, "held.txt");
-    write_line(rt, "held in the block");
-    EXPECT_EQ(exit_status([&] { end_by_signal(rt, SIGTERM); }), 128 + SIGTERM);
-    EXPECT_EQ(rt.channel.kind, ChannelKind::Closed);
+    Console console = start_console(scripted.host);
+    open_output(console, "held.txt");
+    write_line(console, "held in the block");
+    EXPECT_EQ(exit_status([&] { end_by_signal(console, SIGTERM); }), 128 + SIGTERM);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
     std::ifstream written(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "held in the block\r\n");
     ASSERT_EQ(chdir(previous), 0);

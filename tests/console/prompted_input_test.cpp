@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/errors.hpp"
-#include "console/runtime.hpp"
 #include "console/screen.hpp"
 #include "support/scripted_host.hpp"
 
@@ -32,42 +32,42 @@ std::vector<std::string> rows(const testing::ScriptedDisplay& display, int count
 
 TEST(PromptedInput, AValidEntryReturnsItsValueAndTheNextOutputStartsOnTheNextRow) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     type_lines(scripted.keyboard, {"2024"});
-    write_console_text(rt, "Year(1899-2031)");
-    EXPECT_EQ(input_integer(rt), 2024);
+    write_console_text(console, "Year(1899-2031)");
+    EXPECT_EQ(input_integer(console), 2024);
     EXPECT_EQ(scripted.display.trimmed_row(1), "Year(1899-2031)? 2024");
-    EXPECT_EQ(rt.screen.row, 2);
-    EXPECT_EQ(rt.screen.column, 1);
+    EXPECT_EQ(console.screen.row, 2);
+    EXPECT_EQ(console.screen.column, 1);
 }
 
 TEST(PromptedInput, EnterInsideTheLineStillTakesAllOfItAndMovesToTheNextRow) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     scripted.keyboard.type("1999");
     scripted.keyboard.type({keys::home, keys::right});
     scripted.keyboard.type({keys::enter});
-    EXPECT_EQ(input_integer(rt), 1999);
-    EXPECT_EQ(rt.screen.row, 2);
-    EXPECT_EQ(rt.screen.column, 1);
+    EXPECT_EQ(input_integer(console), 1999);
+    EXPECT_EQ(console.screen.row, 2);
+    EXPECT_EQ(console.screen.column, 1);
 }
 
 TEST(PromptedInput, ARejectedEntryLeavesAnEmptyRowRedoFromStartAndTheMarkAgain) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     type_lines(scripted.keyboard, {"abc", "2024"});
-    write_console_text(rt, "Year(1899-2031)");
-    EXPECT_EQ(input_integer(rt), 2024);
+    write_console_text(console, "Year(1899-2031)");
+    EXPECT_EQ(input_integer(console), 2024);
     EXPECT_EQ(rows(scripted.display, 5),
               (std::vector<std::string>{"Year(1899-2031)? abc", "", "Redo from start", "? 2024", ""}));
 }
 
 TEST(PromptedInput, OverflowAndTypeMismatchAreShownBeforeRedoFromStart) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     type_lines(scripted.keyboard, {"32768", "2024%%", "2024,5", "1.5%", "-5"});
-    write_console_text(rt, "Year(1899-2031)");
-    EXPECT_EQ(input_integer(rt), -5);
+    write_console_text(console, "Year(1899-2031)");
+    EXPECT_EQ(input_integer(console), -5);
     EXPECT_EQ(rows(scripted.display, 14),
               (std::vector<std::string>{"Year(1899-2031)? 32768", "", "Overflow", "Redo from start", "? 2024%%", "",
                                         "Redo from start", "? 2024,5", "", "Redo from start", "? 1.5%", "",
@@ -77,17 +77,17 @@ TEST(PromptedInput, OverflowAndTypeMismatchAreShownBeforeRedoFromStart) {
 
 TEST(PromptedInput, AnEmptyLineIsZero) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     type_lines(scripted.keyboard, {""});
-    EXPECT_EQ(input_integer(rt), 0);
+    EXPECT_EQ(input_integer(console), 0);
 }
 
 TEST(PromptedInput, TextItemsUseTheWholeLine) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     type_lines(scripted.keyboard, {"d,p", "  Hello World  ", "\"a, b \"", "\"x\" y"});
-    EXPECT_EQ(input_text(rt), "Hello World");
-    EXPECT_EQ(input_text(rt), "a, b ");
+    EXPECT_EQ(input_text(console), "Hello World");
+    EXPECT_EQ(input_text(console), "a, b ");
     EXPECT_EQ(rows(scripted.display, 5),
               (std::vector<std::string>{"? d,p", "", "Redo from start", "?   Hello World", "? \"a, b \""}));
 }
@@ -95,10 +95,10 @@ TEST(PromptedInput, TextItemsUseTheWholeLine) {
 TEST(PromptedInput, WithOutputRedirectedThePromptLinesAndMessagesGoToStandardOutput) {
     ScriptedHost scripted;
     scripted.streams.output_console = false;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     type_lines(scripted.keyboard, {"abc", "99999", "2024"});
-    write_console_text(rt, "Year(1899-2031)");
-    EXPECT_EQ(input_integer(rt), 2024);
+    write_console_text(console, "Year(1899-2031)");
+    EXPECT_EQ(input_integer(console), 2024);
     EXPECT_EQ(scripted.streams.output,
               "Year(1899-2031)? abc\r\n\r\nRedo from start\r\n"
               "? 99999\r\n\r\nOverflow\r\nRedo from start\r\n"
@@ -110,9 +110,9 @@ TEST(PromptedInput, WithBothRedirectedStandardOutputGetsEveryLineOnce) {
     scripted.streams.input_console = false;
     scripted.streams.output_console = false;
     scripted.streams.input = "x\r\n1898\n2024\r";
-    Runtime rt = start_console(scripted.host);
-    EXPECT_EQ(input_integer(rt), 1898);  // after "x" and "Redo from start"; the range is the caller's
-    EXPECT_EQ(input_integer(rt), 2024);
+    Console console = start_console(scripted.host);
+    EXPECT_EQ(input_integer(console), 1898);  // after "x" and "Redo from start"; the range is the caller's
+    EXPECT_EQ(input_integer(console), 2024);
     EXPECT_EQ(scripted.streams.output, "? x\r\n\r\nRedo from start\r\n? 1898\r\n? 2024\r\n");
 }
 
@@ -120,9 +120,9 @@ TEST(PromptedInput, RedirectedInputThatEndsEarlyRaisesInputPastEndOfFile) {
     ScriptedHost scripted;
     scripted.streams.input_console = false;
     scripted.streams.input = "20";
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     try {
-        input_integer(rt);
+        input_integer(console);
         FAIL() << "the end of input was not raised";
     } catch (const RunError& raised) {
         EXPECT_EQ(raised.code, error::input_past_end);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/runtime.hpp"
+#include "console/console.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
@@ -14,15 +14,15 @@ using testing::ProgramExit;
 using testing::ScriptedHost;
 
 // The model and the display must agree cell for cell and on the cursor.
-void expect_mirrored(const Runtime& rt, const testing::ScriptedDisplay& display) {
-    for (int row = 1; row <= rt.screen.rows; ++row) {
+void expect_mirrored(const Console& console, const testing::ScriptedDisplay& display) {
+    for (int row = 1; row <= console.screen.rows; ++row) {
         std::string model;
-        for (int column = 1; column <= rt.screen.columns; ++column)
-            model += static_cast<char>(screen_cell(rt.screen, row, column));
+        for (int column = 1; column <= console.screen.columns; ++column)
+            model += static_cast<char>(screen_cell(console.screen, row, column));
         EXPECT_EQ(model, display.row_text(row)) << "row " << row;
     }
-    EXPECT_EQ(display.cursor.row, rt.screen.row);
-    EXPECT_EQ(display.cursor.column, rt.screen.column);
+    EXPECT_EQ(display.cursor.row, console.screen.row);
+    EXPECT_EQ(display.cursor.column, console.screen.column);
 }
 
 struct Cursor {
@@ -30,18 +30,18 @@ struct Cursor {
     int column;
 };
 
-void expect_cursor(const Runtime& rt, Cursor expected) {
-    EXPECT_EQ(rt.screen.row, expected.row);
-    EXPECT_EQ(rt.screen.column, expected.column);
+void expect_cursor(const Console& console, Cursor expected) {
+    EXPECT_EQ(console.screen.row, expected.row);
+    EXPECT_EQ(console.screen.column, expected.column);
 }
 
 TEST(ScreenStart, BeginsAtTheCursorFoundAtStart) {
     ScriptedHost scripted(80, 25, platform::Position{10, 5});
-    Runtime rt = start_console(scripted.host);
-    expect_cursor(rt, {10, 5});
-    EXPECT_EQ(rt.screen.columns, 80);
-    EXPECT_EQ(rt.screen.rows, 25);
-    expect_mirrored(rt, scripted.display);
+    Console console = start_console(scripted.host);
+    expect_cursor(console, {10, 5});
+    EXPECT_EQ(console.screen.columns, 80);
+    EXPECT_EQ(console.screen.rows, 25);
+    expect_mirrored(console, scripted.display);
 }
 
 TEST(ScreenStart, OnTheLastRowOrUnknownTheWindowScrollsFirst) {
@@ -50,8 +50,8 @@ TEST(ScreenStart, OnTheLastRowOrUnknownTheWindowScrollsFirst) {
         scripted.display.grid[0] = std::string(80, 'a');
         scripted.display.grid[23] = std::string(80, 'x');
         scripted.display.grid[24] = std::string(80, 'z');
-        Runtime rt = start_console(scripted.host);
-        expect_cursor(rt, {24, 1});
+        Console console = start_console(scripted.host);
+        expect_cursor(console, {24, 1});
         EXPECT_EQ(scripted.display.trimmed_row(23), std::string(80, 'x'));
         EXPECT_EQ(scripted.display.trimmed_row(24), "");
         EXPECT_EQ(scripted.display.trimmed_row(25), std::string(80, 'z'));  // outside the window
@@ -62,40 +62,40 @@ TEST(ScreenStart, OnTheLastRowOrUnknownTheWindowScrollsFirst) {
 TEST(ScreenStart, ConsoleFlagsAreAskedAtStart) {
     ScriptedHost scripted;
     scripted.streams.input_console = false;
-    Runtime rt = start_console(scripted.host);
-    EXPECT_FALSE(rt.flags.input_is_console);
-    EXPECT_TRUE(rt.flags.output_is_console);
+    Console console = start_console(scripted.host);
+    EXPECT_FALSE(console.flags.input_is_console);
+    EXPECT_TRUE(console.flags.output_is_console);
 }
 
 TEST(ScreenWrite, FormFeedBlanksTheWholeDisplayLastRowIncluded) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    screen_write(rt, "one\rtwo\rthree");
+    Console console = start_console(scripted.host);
+    screen_write(console, "one\rtwo\rthree");
     scripted.display.grid[24] = "function key line";  // what the terminal showed there
-    screen_write(rt, "\f");
+    screen_write(console, "\f");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(scripted.display.trimmed_row(row), "") << row;
-    expect_cursor(rt, {1, 1});
-    expect_mirrored(rt, scripted.display);
+    expect_cursor(console, {1, 1});
+    expect_mirrored(console, scripted.display);
 }
 
 TEST(ScreenWrite, LineEndsOnRow24ScrollRows1To24AndNeverRow25) {
     ScriptedHost scripted;
     scripted.display.grid[24] = std::string(80, 's');
-    Runtime rt = start_console(scripted.host);
-    for (int line = 1; line <= 30; ++line) screen_write(rt, "line " + std::to_string(line) + "\r");
+    Console console = start_console(scripted.host);
+    for (int line = 1; line <= 30; ++line) screen_write(console, "line " + std::to_string(line) + "\r");
     // 30 line ends from row 1: rows 1..24 hold lines 8..30 and the new row.
     EXPECT_EQ(scripted.display.trimmed_row(1), "line 8");
     EXPECT_EQ(scripted.display.trimmed_row(23), "line 30");
     EXPECT_EQ(scripted.display.trimmed_row(24), "");
     EXPECT_EQ(scripted.display.trimmed_row(25), std::string(80, 's'));
-    expect_cursor(rt, {24, 1});
-    EXPECT_EQ(rt.screen.scroll_count, 7u);
+    expect_cursor(console, {24, 1});
+    EXPECT_EQ(console.screen.scroll_count, 7u);
 }
 
 TEST(ScreenWrite, LineFeedAndCarriageReturnEachStartANewLine) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    screen_write(rt, "ab\ncd\r\nef");
+    Console console = start_console(scripted.host);
+    screen_write(console, "ab\ncd\r\nef");
     EXPECT_EQ(scripted.display.trimmed_row(1), "ab");
     EXPECT_EQ(scripted.display.trimmed_row(2), "cd");
     EXPECT_EQ(scripted.display.trimmed_row(3), "");
@@ -104,24 +104,24 @@ TEST(ScreenWrite, LineFeedAndCarriageReturnEachStartANewLine) {
 
 TEST(ScreenWrite, AFullWidthLineThenALineEndAdvancesOneRow) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    screen_write(rt, std::string(80, 'w'));
-    expect_cursor(rt, {1, 81});  // beyond the last column
-    screen_write(rt, "\r");
-    expect_cursor(rt, {2, 1});
-    screen_write(rt, "next");
+    Console console = start_console(scripted.host);
+    screen_write(console, std::string(80, 'w'));
+    expect_cursor(console, {1, 81});  // beyond the last column
+    screen_write(console, "\r");
+    expect_cursor(console, {2, 1});
+    screen_write(console, "next");
     EXPECT_EQ(scripted.display.trimmed_row(2), "next");
-    expect_mirrored(rt, scripted.display);
+    expect_mirrored(console, scripted.display);
 }
 
 TEST(ScreenWrite, APrintableByteBeyondTheLastColumnWrapsAndScrollsAtTheBottom) {
     ScriptedHost scripted(80, 25, platform::Position{24, 71});
-    Runtime rt = start_console(scripted.host);
-    screen_write(rt, std::string(10, 'a') + "bc");
+    Console console = start_console(scripted.host);
+    screen_write(console, std::string(10, 'a') + "bc");
     EXPECT_EQ(scripted.display.trimmed_row(23), std::string(70, ' ') + std::string(10, 'a'));
     EXPECT_EQ(scripted.display.trimmed_row(24), "bc");
-    expect_cursor(rt, {24, 3});
-    expect_mirrored(rt, scripted.display);
+    expect_cursor(console, {24, 3});
+    expect_mirrored(console, scripted.display);
 }
 
 struct TabCase {
@@ -132,9 +132,9 @@ struct TabCase {
 TEST(ScreenWrite, TabWritesAtLeastOneBlankUpToTheNextTabStop) {
     for (const TabCase tab : {TabCase{1, 9}, TabCase{3, 9}, TabCase{8, 9}, TabCase{9, 17}, TabCase{80, 81}}) {
         ScriptedHost scripted;
-        Runtime rt = start_console(scripted.host);
-        screen_write(rt, std::string(static_cast<std::size_t>(tab.start_column - 1), 'x') + "\t");
-        expect_cursor(rt, {1, tab.end_column});
+        Console console = start_console(scripted.host);
+        screen_write(console, std::string(static_cast<std::size_t>(tab.start_column - 1), 'x') + "\t");
+        expect_cursor(console, {1, tab.end_column});
         EXPECT_EQ(scripted.display.row_text(1).substr(tab.start_column - 1, tab.end_column - tab.start_column),
                   std::string(static_cast<std::size_t>(tab.end_column - tab.start_column), ' '));
     }
@@ -142,38 +142,38 @@ TEST(ScreenWrite, TabWritesAtLeastOneBlankUpToTheNextTabStop) {
 
 TEST(ScreenWrite, ControlCodesMoveTheCursorAndTheRestShowAsSymbols) {
     ScriptedHost scripted(80, 25, platform::Position{5, 5});
-    Runtime rt = start_console(scripted.host);
-    screen_write(rt, "\x1c\x1c");  // right, right
-    expect_cursor(rt, {5, 7});
-    screen_write(rt, "\x1d");  // left
-    expect_cursor(rt, {5, 6});
-    screen_write(rt, "\x1e\x1e");  // up, up
-    expect_cursor(rt, {3, 6});
-    screen_write(rt, "\x1f");  // down
-    expect_cursor(rt, {4, 6});
-    screen_write(rt, "\x0b");  // home, nothing cleared
-    expect_cursor(rt, {1, 1});
-    screen_write(rt, std::string("\x00\x01\x1b\x7f\xff", 5));
+    Console console = start_console(scripted.host);
+    screen_write(console, "\x1c\x1c");  // right, right
+    expect_cursor(console, {5, 7});
+    screen_write(console, "\x1d");  // left
+    expect_cursor(console, {5, 6});
+    screen_write(console, "\x1e\x1e");  // up, up
+    expect_cursor(console, {3, 6});
+    screen_write(console, "\x1f");  // down
+    expect_cursor(console, {4, 6});
+    screen_write(console, "\x0b");  // home, nothing cleared
+    expect_cursor(console, {1, 1});
+    screen_write(console, std::string("\x00\x01\x1b\x7f\xff", 5));
     EXPECT_EQ(scripted.display.row_text(1).substr(0, 5), std::string("\x00\x01\x1b\x7f\xff", 5));
-    screen_write(rt, "\a");
+    screen_write(console, "\a");
     EXPECT_EQ(scripted.display.bells, 1);
     EXPECT_EQ(scripted.display.row_text(1)[5], ' ');
-    expect_mirrored(rt, scripted.display);
+    expect_mirrored(console, scripted.display);
 }
 
 TEST(ScreenWrite, CursorMovesStayInsideTheWindow) {
     ScriptedHost scripted(80, 25, platform::Position{24, 80});
-    Runtime rt = start_console(scripted.host);
-    screen_write(rt, "\x1f\x1c");  // down and right at the window's bottom right corner
-    expect_cursor(rt, {24, 80});
-    screen_write(rt, "\x0b\x1e\x1d");  // up and left at the top left corner
-    expect_cursor(rt, {1, 1});
-    screen_write(rt, std::string(80, '-') + "\x1d");  // left from beyond the last column
-    expect_cursor(rt, {1, 80});
-    screen_write(rt, "\x1c");  // right from the last column: the next row
-    expect_cursor(rt, {2, 1});
-    screen_write(rt, "\x1d");  // left from column 1: the row above
-    expect_cursor(rt, {1, 80});
+    Console console = start_console(scripted.host);
+    screen_write(console, "\x1f\x1c");  // down and right at the window's bottom right corner
+    expect_cursor(console, {24, 80});
+    screen_write(console, "\x0b\x1e\x1d");  // up and left at the top left corner
+    expect_cursor(console, {1, 1});
+    screen_write(console, std::string(80, '-') + "\x1d");  // left from beyond the last column
+    expect_cursor(console, {1, 80});
+    screen_write(console, "\x1c");  // right from the last column: the next row
+    expect_cursor(console, {2, 1});
+    screen_write(console, "\x1d");  // left from column 1: the row above
+    expect_cursor(console, {1, 80});
 }
 
 // Counts the display writes, so that runs of bytes are seen going out whole.
@@ -202,20 +202,20 @@ TEST(ScreenWrite, RunsOfPrintableBytesGoToTheDisplayOncePerRow) {
     CountingDisplay counting(scripted.display);
     platform::Host host = scripted.host;
     platform::Host counted{counting, host.keyboard, host.streams, host.files, host.printers, host.clock, host.process};
-    Runtime rt = start_console(counted);
-    screen_write(rt, std::string(100, 'r'));  // 80 on row 1, 20 on row 2
+    Console console = start_console(counted);
+    screen_write(console, std::string(100, 'r'));  // 80 on row 1, 20 on row 2
     EXPECT_EQ(counting.writes, 2);
-    screen_write(rt, "ab\rcd");
+    screen_write(console, "ab\rcd");
     EXPECT_EQ(counting.writes, 4);
-    expect_mirrored(rt, scripted.display);
+    expect_mirrored(console, scripted.display);
 }
 
 TEST(ConsoleText, GoesToTheDisplayAtAConsole) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "Year(1899-2031)\r? ");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "Year(1899-2031)\r? ");
     EXPECT_EQ(scripted.display.trimmed_row(1), "Year(1899-2031)");
-    expect_cursor(rt, {2, 3});
+    expect_cursor(console, {2, 3});
     EXPECT_EQ(scripted.streams.output, "");
 }
 
@@ -228,53 +228,53 @@ TEST(ConsoleText, ATextThatWouldPassTheLastColumnStartsANewLine) {
     } cases[] = {{1, 0}, {66, 0}, {67, 1}, {81, 1}};
     for (const auto& c : cases) {
         ScriptedHost scripted;
-        Runtime rt = start_console(scripted.host);
-        screen_move_cursor(rt, 3, c.start_column);
-        write_console_text(rt, "Year(1899-2031)");
-        EXPECT_EQ(rt.screen.row, 3 + c.rows_down) << c.start_column;
+        Console console = start_console(scripted.host);
+        screen_move_cursor(console, 3, c.start_column);
+        write_console_text(console, "Year(1899-2031)");
+        EXPECT_EQ(console.screen.row, 3 + c.rows_down) << c.start_column;
         EXPECT_EQ(scripted.display.trimmed_row(3 + c.rows_down).substr(c.rows_down ? 0 : c.start_column - 1),
                   "Year(1899-2031)")
             << c.start_column;
     }
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    screen_move_cursor(rt, 3, 81);
-    write_console_line_end(rt);
-    EXPECT_EQ(rt.screen.row, 4) << "a line end right after the last column is one new line";
+    Console console = start_console(scripted.host);
+    screen_move_cursor(console, 3, 81);
+    write_console_line_end(console);
+    EXPECT_EQ(console.screen.row, 4) << "a line end right after the last column is one new line";
 }
 
 TEST(ConsoleText, GoesToRedirectedStandardOutputWithEachLineEndAsCrLf) {
     ScriptedHost scripted;
     scripted.streams.output_console = false;
-    Runtime rt = start_console(scripted.host);
-    write_console_text(rt, "a\rb\nc\r\n\x01");
+    Console console = start_console(scripted.host);
+    write_console_text(console, "a\rb\nc\r\n\x01");
     EXPECT_EQ(scripted.streams.output, "a\r\nb\r\nc\r\n\r\n\x01");
     EXPECT_EQ(scripted.display.trimmed_row(1), "");
-    expect_cursor(rt, {1, 1});
+    expect_cursor(console, {1, 1});
 }
 
 TEST(DirectOutput, GoesUnchangedToRedirectedStandardOutput) {
     ScriptedHost scripted;
     scripted.streams.output_console = false;
-    Runtime rt = start_console(scripted.host);
-    write_direct(rt, "\r\nx\ry\n");
+    Console console = start_console(scripted.host);
+    write_direct(console, "\r\nx\ry\n");
     EXPECT_EQ(scripted.streams.output, "\r\nx\ry\n");
 }
 
 TEST(DirectOutput, OnTheDisplayCarriageReturnAndLineFeedActApart) {
     ScriptedHost scripted(80, 25, platform::Position{23, 5});
     scripted.display.grid[24] = "kept";
-    Runtime rt = start_console(scripted.host);
-    write_direct(rt, "abc\rX");
+    Console console = start_console(scripted.host);
+    write_direct(console, "abc\rX");
     EXPECT_EQ(scripted.display.trimmed_row(23), "X   abc");
-    write_direct(rt, "\nY");  // down one row, the column kept
+    write_direct(console, "\nY");  // down one row, the column kept
     EXPECT_EQ(scripted.display.trimmed_row(24), " Y");
-    write_direct(rt, "\r\nZ");  // at the window's bottom: scrolls
+    write_direct(console, "\r\nZ");  // at the window's bottom: scrolls
     EXPECT_EQ(scripted.display.trimmed_row(22), "X   abc");
     EXPECT_EQ(scripted.display.trimmed_row(23), " Y");
     EXPECT_EQ(scripted.display.trimmed_row(24), "Z");
     EXPECT_EQ(scripted.display.trimmed_row(25), "kept");
-    write_direct(rt, "\f\t");  // no other control codes here
+    write_direct(console, "\f\t");  // no other control codes here
     EXPECT_EQ(scripted.display.trimmed_row(24), "Z\f\t");
     EXPECT_EQ(scripted.display.cursor.column, 4);
 }
@@ -295,30 +295,30 @@ TEST(KeyTest, AWaitingKeyIsTakenAsItsCharacterOrAsZeroAndTheScanCode) {
     };
     for (const KeyCase& key : cases) {
         ScriptedHost scripted;
-        Runtime rt = start_console(scripted.host);
+        Console console = start_console(scripted.host);
         scripted.keyboard.type({key.key});
-        EXPECT_EQ(poll_key(rt), key.text);
-        EXPECT_EQ(poll_key(rt), "");  // taken out of the buffer
+        EXPECT_EQ(poll_key(console), key.text);
+        EXPECT_EQ(poll_key(console), "");  // taken out of the buffer
     }
 }
 
 TEST(KeyTest, NothingWaitingGivesTheEmptyTextAtOnce) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
-    EXPECT_EQ(poll_key(rt), "");
+    Console console = start_console(scripted.host);
+    EXPECT_EQ(poll_key(console), "");
     scripted.keyboard.type(std::vector<platform::Key>{});
     scripted.keyboard.type("later");
-    EXPECT_EQ(poll_key(rt), "");  // a key not yet typed is not waited for
+    EXPECT_EQ(poll_key(console), "");  // a key not yet typed is not waited for
 }
 
 TEST(KeyTest, ThePauseWaitsForTheNextKeyWithTheDisplayFlushed) {
     ScriptedHost scripted;
-    Runtime rt = start_console(scripted.host);
+    Console console = start_console(scripted.host);
     scripted.keyboard.type(std::vector<platform::Key>{});
     scripted.keyboard.type({testing::keys::down});
-    screen_write(rt, "More:");
+    screen_write(console, "More:");
     const int flushes = scripted.display.flushes;
-    EXPECT_EQ(pause_for_key(rt), std::string("\0P", 2));
+    EXPECT_EQ(pause_for_key(console), std::string("\0P", 2));
     EXPECT_GT(scripted.display.flushes, flushes);
 }
 
@@ -327,8 +327,8 @@ TEST(KeyTest, RedirectedInputGivesOneByteEachTimeAndItsEndEndsTheProgram) {
         ScriptedHost scripted;
         scripted.streams.input_console = false;
         scripted.streams.input = std::string("x\0", 2);
-        Runtime rt = start_console(scripted.host);
-        const auto key = [&] { return pause ? pause_for_key(rt) : poll_key(rt); };
+        Console console = start_console(scripted.host);
+        const auto key = [&] { return pause ? pause_for_key(console) : poll_key(console); };
         EXPECT_EQ(key(), "x");
         EXPECT_EQ(key(), std::string(1, '\0'));
         try {

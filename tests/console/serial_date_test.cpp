@@ -106,9 +106,9 @@ TEST(SerialWeekday, TimeOfDayAndHalfSecond) {
 }
 
 TEST(SerialWeekday, OutsideTheRange) {
-    for (double value : {-53689.0, 65381.0, 65380.9999999, -53688.9999999, 1e300, -1e300,
-                         std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                         std::numeric_limits<double>::quiet_NaN()})
+    for (double value :
+         {-53689.0, 65381.0, 65380.9999999, -53688.9999999, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(raised_code([&] { serial_weekday(value); }), error::illegal_function_call) << value;
 }
 

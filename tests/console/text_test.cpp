@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/errors.hpp"
-#include "support/scripted_host.hpp"
 #include "support/raised.hpp"
+#include "support/scripted_host.hpp"
 
 namespace zolt::console {
 namespace {
@@ -25,12 +25,13 @@ class SingleToText : public ::testing::TestWithParam<SingleCase> {};
 
 TEST_P(SingleToText, GivesTheNumberText) { EXPECT_EQ(single_to_text(GetParam().value), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, SingleToText,
-    ::testing::Values(SingleCase{1, " 1"}, SingleCase{31, " 31"}, SingleCase{0, " 0"}, SingleCase{-2.5f, "-2.5"},
-                      SingleCase{0.5f, " .5"}, SingleCase{2.0f / 3.0f, " .6666667"}, SingleCase{123.456f, " 123.456"},
-                      SingleCase{1e6f, " 1000000"}, SingleCase{1e7f, " 1E+07"}, SingleCase{1e-7f, " .0000001"},
-                      SingleCase{1e-8f, " 1E-08"}, SingleCase{5, " 5"}, SingleCase{15, " 15"}));
+INSTANTIATE_TEST_SUITE_P(Examples, SingleToText,
+                         ::testing::Values(SingleCase{1, " 1"}, SingleCase{31, " 31"}, SingleCase{0, " 0"},
+                                           SingleCase{-2.5f, "-2.5"}, SingleCase{0.5f, " .5"},
+                                           SingleCase{2.0f / 3.0f, " .6666667"}, SingleCase{123.456f, " 123.456"},
+                                           SingleCase{1e6f, " 1000000"}, SingleCase{1e7f, " 1E+07"},
+                                           SingleCase{1e-7f, " .0000001"}, SingleCase{1e-8f, " 1E-08"},
+                                           SingleCase{5, " 5"}, SingleCase{15, " 15"}));
 
 // The day numbers of the pages: one blank and one or two digits.
 INSTANTIATE_TEST_SUITE_P(DayNumbers, SingleToText,
@@ -55,21 +56,20 @@ INSTANTIATE_TEST_SUITE_P(
         SingleCase{FLT_MAX, " 3.402823E+38"}, SingleCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
         SingleCase{-FLT_MAX, "-3.402823E+38"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    RoundingCarries, SingleToText,
-    ::testing::Values(
-        // 9999999.5 is stored as ten to the 7th.
-        SingleCase{9999999.5f, " 1E+07"},
-        // 999999.96875 exactly: the eighth digit 6 carries through every nine.
-        SingleCase{999999.96875f, " 1000000"},
-        // 1234567.5 exactly: an eighth digit 5 rounds up.
-        SingleCase{1234567.5f, " 1234568"},
-        // 16777216: eighth digit 6.
-        SingleCase{16777216, " 1.677722E+07"},
-        // Ten to the -6th is stored as 9.99999997e-07: the carry makes it a single 1.
-        SingleCase{1e-6f, " .000001"},
-        // A negative value rounds its magnitude the same way.
-        SingleCase{-2.0f / 3.0f, "-.6666667"}));
+INSTANTIATE_TEST_SUITE_P(RoundingCarries, SingleToText,
+                         ::testing::Values(
+                             // 9999999.5 is stored as ten to the 7th.
+                             SingleCase{9999999.5f, " 1E+07"},
+                             // 999999.96875 exactly: the eighth digit 6 carries through every nine.
+                             SingleCase{999999.96875f, " 1000000"},
+                             // 1234567.5 exactly: an eighth digit 5 rounds up.
+                             SingleCase{1234567.5f, " 1234568"},
+                             // 16777216: eighth digit 6.
+                             SingleCase{16777216, " 1.677722E+07"},
+                             // Ten to the -6th is stored as 9.99999997e-07: the carry makes it a single 1.
+                             SingleCase{1e-6f, " .000001"},
+                             // A negative value rounds its magnitude the same way.
+                             SingleCase{-2.0f / 3.0f, "-.6666667"}));
 
 TEST(SingleToTextSign, NegativeZeroGetsTheBlank) { EXPECT_EQ(single_to_text(-0.0f), " 0"); }
 
@@ -175,7 +175,9 @@ struct FailureCase {
 
 class TextFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(TextFailure, IsIllegalFunctionCall) { EXPECT_EQ(raised_code(GetParam().operation), error::illegal_function_call); }
+TEST_P(TextFailure, IsIllegalFunctionCall) {
+    EXPECT_EQ(raised_code(GetParam().operation), error::illegal_function_call);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, TextFailure,

@@ -156,7 +156,8 @@ TEST(ClosedStreams, ClosedOutputAtATerminalShowsTheCalendarButNotThePrompts) {
     auto typed = terminal.wait_for([](const Screen& s) { return s.text().find("2024") != std::string::npos; });
     ASSERT_TRUE(typed.ok) << typed.screen.text();
     EXPECT_EQ(typed.screen.text().find("Year(1899-2031)"), std::string::npos)
-        << "the year prompt went to the display, not to the closed output:\n" << typed.screen.text();
+        << "the year prompt went to the display, not to the closed output:\n"
+        << typed.screen.text();
     terminal.type("\r");
     terminal.type("d\r");
     for (int month = 1; month <= 12; ++month) {

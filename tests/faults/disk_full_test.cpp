@@ -23,8 +23,7 @@ using namespace transcript;
 
 constexpr unsigned long block = 512;
 const std::string answers = "2024\rf\rname\r";
-const std::string dialogue =
-    year_prompt + line("2024") + destination_prompt + line("f") + file_prompt + line("name");
+const std::string dialogue = year_prompt + line("2024") + destination_prompt + line("f") + file_prompt + line("name");
 
 struct LimitRun {
     unsigned long limit = 0;
@@ -92,8 +91,7 @@ TEST(DiskFull, EveryBlockBoundaryOfAYearEndsWithDiskFullAndKeepsTheWholeBlocks) 
             ADD_FAILURE() << "file size limit " << run.limit << ":" << fault;
     }
     std::cout << "faults: disk-full limits tried " << runs.size() << ", held " << held << " (a year's file of "
-              << year.size() << " bytes, limits 0 to " << limits.back() << " in steps of " << block << ")"
-              << std::endl;
+              << year.size() << " bytes, limits 0 to " << limits.back() << " in steps of " << block << ")" << std::endl;
     RecordProperty("disk_full_limits_tried", static_cast<int>(runs.size()));
     RecordProperty("disk_full_limits_held", held);
     EXPECT_EQ(held, static_cast<int>(runs.size()));

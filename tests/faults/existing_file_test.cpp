@@ -56,7 +56,8 @@ TEST(ExistingFile, IsUntouchedWhenInputEndsBeforeTheFileIsOpened) {
     };
     const std::string asked =
         year_prompt + line("2024") + destination_prompt + line("f") + file_prompt + line("name") + overwrite_prompt;
-    for (const Case& c : {Case{"2024\rf\rname\r", asked}, Case{"2024\rf\rname\rn\r", asked + line("n") + year_prompt}}) {
+    for (const Case& c :
+         {Case{"2024\rf\rname\r", asked}, Case{"2024\rf\rname\rn\r", asked + line("n") + year_prompt}}) {
         Replacement run;
         run_over_old_file(run, c.input, std::nullopt);
         EXPECT_EQ(run.result.status, 255) << describe(run.result);
@@ -117,18 +118,18 @@ TEST(ExistingFile, IsOpenedWithoutBeingCutAndCutOnlyAtTheFirstBlock) {
         EXPECT_EQ(zolt.error_output(), "");
         const std::string left = read_file(file);
         switch (what) {
-        case AtTheWait::LetGo:
-            EXPECT_EQ(end->status, 0) << describe(*end);
-            EXPECT_TRUE(left == year_bytes(2024)) << "the file does not hold exactly the year";
-            break;
-        case AtTheWait::Killed:
-            EXPECT_TRUE(left == old_bytes()) << "a run ended before its first block changed the file";
-            break;
-        case AtTheWait::Terminated:
-            EXPECT_EQ(end->signal, SIGTERM) << describe(*end);
-            EXPECT_TRUE(left == old_bytes() || left == year_bytes(2024))
-                << "the file holds " << left.size() << " bytes: neither the old file nor the year";
-            break;
+            case AtTheWait::LetGo:
+                EXPECT_EQ(end->status, 0) << describe(*end);
+                EXPECT_TRUE(left == year_bytes(2024)) << "the file does not hold exactly the year";
+                break;
+            case AtTheWait::Killed:
+                EXPECT_TRUE(left == old_bytes()) << "a run ended before its first block changed the file";
+                break;
+            case AtTheWait::Terminated:
+                EXPECT_EQ(end->signal, SIGTERM) << describe(*end);
+                EXPECT_TRUE(left == old_bytes() || left == year_bytes(2024))
+                    << "the file holds " << left.size() << " bytes: neither the old file nor the year";
+                break;
         }
     }
 }

@@ -93,8 +93,8 @@ TEST(PrinterFault, SlowReaderLosesNothing) {
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_EQ(escaped(result.output), escaped(printer_dialogue));
     EXPECT_EQ(result.error_output, "");
-    EXPECT_TRUE(printer.received() == file) << "the printer received " << printer.received().size()
-                                            << " bytes, the file holds " << file.size();
+    EXPECT_TRUE(printer.received() == file)
+        << "the printer received " << printer.received().size() << " bytes, the file holds " << file.size();
     EXPECT_TRUE(file == year_bytes(2024));
     std::cout << "faults: slow printer read " << printer.received().size() << " bytes in " << reads
               << " reads, none lost" << std::endl;

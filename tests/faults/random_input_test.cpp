@@ -23,14 +23,31 @@ namespace {
 constexpr unsigned runs = 400;
 
 // Every message the program can report.
-const std::set<std::string> catalogue{
-    "Syntax error",        "Out of DATA",         "Illegal function call", "Overflow",
-    "Division by zero",    "Type mismatch",       "Out of string space",   "Device timeout",
-    "Device fault",        "Out of paper",        "Bad file name or number", "File not found",
-    "File already open",   "Device I/O error",    "Disk full",             "Input past end of file",
-    "Bad file name",       "Too many files",      "Device unavailable",    "Permission denied",
-    "Disk not ready",      "Disk-media error",    "Path/File access error", "Path not found",
-    "Unprintable error"};
+const std::set<std::string> catalogue{"Syntax error",
+                                      "Out of DATA",
+                                      "Illegal function call",
+                                      "Overflow",
+                                      "Division by zero",
+                                      "Type mismatch",
+                                      "Out of string space",
+                                      "Device timeout",
+                                      "Device fault",
+                                      "Out of paper",
+                                      "Bad file name or number",
+                                      "File not found",
+                                      "File already open",
+                                      "Device I/O error",
+                                      "Disk full",
+                                      "Input past end of file",
+                                      "Bad file name",
+                                      "Too many files",
+                                      "Device unavailable",
+                                      "Permission denied",
+                                      "Disk not ready",
+                                      "Disk-media error",
+                                      "Path/File access error",
+                                      "Path not found",
+                                      "Unprintable error"};
 
 // Lines biased toward what the dialogue takes, so that runs go on into the
 // destination dialogue, the file and printer questions and the pages:
@@ -128,8 +145,9 @@ TEST(RandomInput, EveryRunEndsWithStatusZeroOrAReport) {
         const Outcome& outcome = outcomes[at];
         ++endings[outcome.ending];
         if (!outcome.sound)
-            ADD_FAILURE() << "seed " << at + 1 << " (input \"" << escaped(random_input(at + 1)) << "\"): "
-                          << outcome.ending << "\n" << outcome.detail;
+            ADD_FAILURE() << "seed " << at + 1 << " (input \"" << escaped(random_input(at + 1))
+                          << "\"): " << outcome.ending << "\n"
+                          << outcome.detail;
     }
     std::cout << "faults: random input runs " << runs << " (seeds 1 to " << runs << "):";
     const char* separator = " ";

@@ -52,10 +52,10 @@ struct SignalCase {
 std::string name_of(const SignalCase& c) {
     const std::string signal = c.signal == SIGHUP ? "Sighup" : "Sigterm";
     switch (c.moment) {
-    case Moment::LineInput: return signal + "DuringLineInput";
-    case Moment::MorePause: return signal + "AtTheMorePause";
-    case Moment::PrintingAPage: return signal + "WhilePrintingAPage";
-    case Moment::KeyWaitAfterAReport: return signal + "AtTheKeyWaitAfterAReport";
+        case Moment::LineInput: return signal + "DuringLineInput";
+        case Moment::MorePause: return signal + "AtTheMorePause";
+        case Moment::PrintingAPage: return signal + "WhilePrintingAPage";
+        case Moment::KeyWaitAfterAReport: return signal + "AtTheKeyWaitAfterAReport";
     }
     return signal;
 }
@@ -63,35 +63,36 @@ std::string name_of(const SignalCase& c) {
 // Types the dialogue up to `moment` and waits until the program is there.
 void bring_to(TmuxSession& terminal, Moment moment, PseudoTerminal& printer) {
     switch (moment) {
-    case Moment::LineInput: {
-        terminal.type("19");
-        auto typed = terminal.wait_for([](const Screen& s) { return s.row(1) == "Year(1899-2031)? 19"; });
-        ASSERT_TRUE(typed.ok) << typed.screen.text();
-        return;
-    }
-    case Moment::MorePause: {
-        terminal.type("2024\r");
-        terminal.type("d\r");
-        auto paused = terminal.wait_for(
-            [](const Screen& s) { return s.row(2) == title_line(2024, 1) && s.has_row("More:"); });
-        ASSERT_TRUE(paused.ok) << paused.screen.text();
-        return;
-    }
-    case Moment::PrintingAPage:
-        terminal.type("2024\r");
-        terminal.type("p\r");
-        terminal.type("1\r");
-        ASSERT_TRUE(printer.read_until(1000)) << "the printer received " << printer.received().size() << " bytes";
-        printer.stop_output();  // the program's next byte blocks
-        return;
-    case Moment::KeyWaitAfterAReport: {
-        terminal.type("2024\r");
-        terminal.type("p\r");
-        terminal.type("4\r");  // no such port: "Bad file name"
-        auto waiting = terminal.wait_for([](const Screen& s) { return s.has_row("Hit any key to return to system"); });
-        ASSERT_TRUE(waiting.ok) << waiting.screen.text();
-        return;
-    }
+        case Moment::LineInput: {
+            terminal.type("19");
+            auto typed = terminal.wait_for([](const Screen& s) { return s.row(1) == "Year(1899-2031)? 19"; });
+            ASSERT_TRUE(typed.ok) << typed.screen.text();
+            return;
+        }
+        case Moment::MorePause: {
+            terminal.type("2024\r");
+            terminal.type("d\r");
+            auto paused = terminal.wait_for(
+                [](const Screen& s) { return s.row(2) == title_line(2024, 1) && s.has_row("More:"); });
+            ASSERT_TRUE(paused.ok) << paused.screen.text();
+            return;
+        }
+        case Moment::PrintingAPage:
+            terminal.type("2024\r");
+            terminal.type("p\r");
+            terminal.type("1\r");
+            ASSERT_TRUE(printer.read_until(1000)) << "the printer received " << printer.received().size() << " bytes";
+            printer.stop_output();  // the program's next byte blocks
+            return;
+        case Moment::KeyWaitAfterAReport: {
+            terminal.type("2024\r");
+            terminal.type("p\r");
+            terminal.type("4\r");  // no such port: "Bad file name"
+            auto waiting =
+                terminal.wait_for([](const Screen& s) { return s.has_row("Hit any key to return to system"); });
+            ASSERT_TRUE(waiting.ok) << waiting.screen.text();
+            return;
+        }
     }
 }
 
@@ -132,14 +133,14 @@ TEST_P(SignalAtATerminal, EndsPromptlyByTheSignalWithTheTerminalRestored) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, SignalAtATerminal,
-                         ::testing::Values(SignalCase{SIGHUP, Moment::LineInput}, SignalCase{SIGTERM, Moment::LineInput},
-                                           SignalCase{SIGHUP, Moment::MorePause}, SignalCase{SIGTERM, Moment::MorePause},
-                                           SignalCase{SIGHUP, Moment::PrintingAPage},
-                                           SignalCase{SIGTERM, Moment::PrintingAPage},
-                                           SignalCase{SIGHUP, Moment::KeyWaitAfterAReport},
-                                           SignalCase{SIGTERM, Moment::KeyWaitAfterAReport}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return name_of(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SignalAtATerminal,
+    ::testing::Values(SignalCase{SIGHUP, Moment::LineInput}, SignalCase{SIGTERM, Moment::LineInput},
+                      SignalCase{SIGHUP, Moment::MorePause}, SignalCase{SIGTERM, Moment::MorePause},
+                      SignalCase{SIGHUP, Moment::PrintingAPage}, SignalCase{SIGTERM, Moment::PrintingAPage},
+                      SignalCase{SIGHUP, Moment::KeyWaitAfterAReport},
+                      SignalCase{SIGTERM, Moment::KeyWaitAfterAReport}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return name_of(info.param); });
 
 // Without a terminal (as in CI): redirected input that has not ended, so
 // the program waits for its next byte at the year prompt or at "More:".
@@ -151,8 +152,7 @@ TEST_P(SignalWithoutATerminal, EndsPromptlyByTheSignal) {
     RunOptions options;
     options.input = StandardInput::of(at_the_line ? "19" : "2024\rd\r");
     ChildProcess zolt(ZOLT_EXECUTABLE, options);
-    const std::string shown =
-        at_the_line ? year_prompt : year_prompt + line("2024") + destination_prompt + line("d");
+    const std::string shown = at_the_line ? year_prompt : year_prompt + line("2024") + destination_prompt + line("d");
     ASSERT_TRUE(zolt.wait_until_waiting_for_input());
     ASSERT_EQ(kill(zolt.pid(), c.signal), 0);
     const auto end = zolt.wait_for_end(promptly);
@@ -163,7 +163,8 @@ TEST_P(SignalWithoutATerminal, EndsPromptlyByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, SignalWithoutATerminal,
-                         ::testing::Values(SignalCase{SIGHUP, Moment::LineInput}, SignalCase{SIGTERM, Moment::LineInput},
+                         ::testing::Values(SignalCase{SIGHUP, Moment::LineInput},
+                                           SignalCase{SIGTERM, Moment::LineInput},
                                            SignalCase{SIGHUP, Moment::MorePause},
                                            SignalCase{SIGTERM, Moment::MorePause}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return name_of(info.param); });
@@ -242,7 +243,8 @@ TEST_P(TerminalHangsUp, EndsTheProgramPromptly) {
                      << process_state(session.pid()) << ")";
     EXPECT_EQ(describe(*end), describe(c.end));
     EXPECT_EQ(session.error_output(), "");
-    std::cout << "faults: terminal hung up " << (c.moment == Moment::LineInput ? "during line input" : "at the More: pause")
+    std::cout << "faults: terminal hung up "
+              << (c.moment == Moment::LineInput ? "during line input" : "at the More: pause")
               << (c.hangup_ignored ? " with SIGHUP ignored" : "") << ": " << describe(*end) << std::endl;
 }
 

@@ -137,7 +137,8 @@ TEST_P(OddTerminal, PagesFollowTheWindowRulesAndTheTerminalIsRestored) {
         const ScreenModel expected = page_at_pause(size.columns, size.rows, 2024, month);
         auto paused = terminal.wait_for([&](const Screen& s) { return shows(s, expected); });
         ASSERT_TRUE(paused.ok) << "month " << month << " shows\n"
-                               << paused.screen.text() << "instead of\n" << model_text(expected);
+                               << paused.screen.text() << "instead of\n"
+                               << model_text(expected);
         EXPECT_EQ(paused.screen.row(size.rows), "") << "the last row was written";
         EXPECT_LE(markers(paused.screen), 1);
         terminal.type(month % 2 == 0 ? " " : "x");

@@ -85,18 +85,18 @@ TEST(LinuxFileSystem, HostPathFindsEachComponentExactlyElseIgnoringCase) {
         {"\\YEAR.TXT", "/year.txt"},
         {"\\year.txt", "/year.txt"},
         {"\\MIXED.TXT", "/Mixed.Txt"},
-        {"\\ABC", "/ABC"},                     // exact
-        {"\\abc", "/abc"},                     // exact
-        {"\\Abc", "/ABC"},                     // of ABC and abc, the first in byte order
-        {"\\ABC.X", "/Abc.X"},                 // of Abc.X and aBc.x, the first in byte order
+        {"\\ABC", "/ABC"},      // exact
+        {"\\abc", "/abc"},      // exact
+        {"\\Abc", "/ABC"},      // of ABC and abc, the first in byte order
+        {"\\ABC.X", "/Abc.X"},  // of Abc.X and aBc.x, the first in byte order
         {"\\SUB\\INNER.DAT", "/sub/Inner.dat"},
         {"\\SUB/INNER.DAT", "/sub/Inner.dat"},
         {"\\SUB\\\\INNER.DAT", "/sub/Inner.dat"},
-        {"\\NEW.TXT", "/NEW.TXT"},             // no such entry: as written
+        {"\\NEW.TXT", "/NEW.TXT"},  // no such entry: as written
         {"\\MISSING\\X.TXT", "/MISSING/X.TXT"},
         {"\\SUB\\", "/sub/"},  // a directory stays one
         {"\\MISSING\\", "/MISSING/"},
-        {"\\\xc9.TXT", "/\xc9.TXT"},           // only A to Z have a case
+        {"\\\xc9.TXT", "/\xc9.TXT"},  // only A to Z have a case
     };
     for (const LookupCase& c : cases)
         EXPECT_EQ(host_path(pc_form(dir.path) + c.full_name), dir.path.string() + c.host_path) << c.full_name;
@@ -174,7 +174,8 @@ TEST(LinuxFileSystem, SearchInAMissingDirectoryFindsNothingWithoutFailing) {
     TemporaryDirectory dir;
     write_file(dir.path / "file", "");
     LinuxFileSystem files;
-    for (const std::string name : {"\\MISSING\\*.*", "\\MISSING\\X.TXT", "\\FILE\\X.TXT", "\\FILE\\*.*", "\\NONE.TXT"}) {
+    for (const std::string name :
+         {"\\MISSING\\*.*", "\\MISSING\\X.TXT", "\\FILE\\X.TXT", "\\FILE\\*.*", "\\NONE.TXT"}) {
         const FoundFile found = files.find_first(pc_form(dir.path) + name);
         EXPECT_EQ(found.name, "") << name;
         EXPECT_EQ(found.error, error::none) << name;

@@ -68,91 +68,109 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"application cursor keys", "\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF", {up, down, right, left, home, end}},
         Case{"home and end", "\x1b[H\x1b[F", {home, end}},
         Case{"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {insert, del, page_up, page_down}},
-        Case{"ctrl cursor keys", "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F\x1b[1;5A\x1b[1;5B",
+        Case{"ctrl cursor keys",
+             "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F\x1b[1;5A\x1b[1;5B",
              {extended(115), extended(116), extended(119), extended(117), extended(141), extended(145)}},
         Case{"ctrl page keys", "\x1b[6;5~\x1b[5;5~", {extended(118), extended(132)}},
         Case{"shift cursor keys are the plain ones", "\x1b[1;2D\x1b[1;2H", {left, home}},
         Case{"alt cursor keys", "\x1b[1;3A\x1b[1;3D\x1b[3;3~", {extended(152), extended(155), extended(163)}},
         Case{"F1 to F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {extended(59), extended(60), extended(61), extended(62)}},
-        Case{"F5 to F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+        Case{"F5 to F12",
+             "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
              {extended(63), extended(64), extended(65), extended(66), extended(67), extended(68), extended(133),
               extended(134)}},
-        Case{"modified function keys", "\x1b[1;2P\x1b[1;5R\x1b[15;3~\x1b[24;5~\x1b[21;2~",
+        Case{"modified function keys",
+             "\x1b[1;2P\x1b[1;5R\x1b[15;3~\x1b[24;5~\x1b[21;2~",
              {extended(84), extended(96), extended(108), extended(138), extended(93)}},
         Case{"shift-tab", "\x1b[Z", {extended(15)}},
-        Case{"keypad in application mode", "\x1bOp\x1bOy\x1bOn\x1bOM\x1bOk\x1bOm",
+        Case{"keypad in application mode",
+             "\x1bOp\x1bOy\x1bOn\x1bOM\x1bOk\x1bOm",
              {typed('0'), typed('9'), typed('.'), key(13, 28), typed('+'), typed('-')}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Vt220AndLinuxConsole, DecodesTerminalKeys,
-    ::testing::Values(
-        Case{"find and select as home and end", "\x1b[1~\x1b[4~", {home, end}},
-        Case{"F1 to F4 numbered", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
-             {extended(59), extended(60), extended(61), extended(62)}},
-        Case{"Linux console F1 to F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
-             {extended(59), extended(60), extended(61), extended(62), extended(63)}},
-        Case{"Linux console shift-F3 to shift-F10", "\x1b[25~\x1b[34~", {extended(86), extended(93)}}));
+    ::testing::Values(Case{"find and select as home and end", "\x1b[1~\x1b[4~", {home, end}},
+                      Case{"F1 to F4 numbered",
+                           "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
+                           {extended(59), extended(60), extended(61), extended(62)}},
+                      Case{"Linux console F1 to F5",
+                           "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+                           {extended(59), extended(60), extended(61), extended(62), extended(63)}},
+                      Case{"Linux console shift-F3 to shift-F10", "\x1b[25~\x1b[34~", {extended(86), extended(93)}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rxvt, DecodesTerminalKeys,
     ::testing::Values(
         Case{"home and end", "\x1b[7~\x1b[8~", {home, end}},
-        Case{"ctrl cursor keys", "\x1bOd\x1bOc\x1bOa\x1bOb",
+        Case{"ctrl cursor keys",
+             "\x1bOd\x1bOc\x1bOa\x1bOb",
              {extended(115), extended(116), extended(141), extended(145)}},
         Case{"shift cursor keys", "\x1b[a\x1b[b\x1b[c\x1b[d", {up, down, right, left}},
-        Case{"ctrl editing keys", "\x1b[7^\x1b[8^\x1b[6^\x1b[5^", {extended(119), extended(117), extended(118), extended(132)}},
+        Case{"ctrl editing keys",
+             "\x1b[7^\x1b[8^\x1b[6^\x1b[5^",
+             {extended(119), extended(117), extended(118), extended(132)}},
         Case{"shift and ctrl-shift forms", "\x1b[2$\x1b[11^\x1b[11@", {insert, extended(94), extended(94)}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    TmuxAndScreen, DecodesTerminalKeys,
-    ::testing::Values(Case{"home, end and ctrl arrows", "\x1b[1~\x1b[4~\x1b[1;5D\x1b[1;5C\x1b[1;5F",
-                           {home, end, extended(115), extended(116), extended(117)}}));
+INSTANTIATE_TEST_SUITE_P(TmuxAndScreen, DecodesTerminalKeys,
+                         ::testing::Values(Case{"home, end and ctrl arrows",
+                                                "\x1b[1~\x1b[4~\x1b[1;5D\x1b[1;5C\x1b[1;5F",
+                                                {home, end, extended(115), extended(116), extended(117)}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ControlBytes, DecodesTerminalKeys,
-    ::testing::Values(
-        Case{"both backspaces", "\x7f\x08", {key(8, 14), key(8, 14)}},
-        Case{"enter, ctrl-j and tab", "\r\n\t", {key(13, 28), key(10, 28), key(9, 15)}},
-        Case{"ctrl letters with their scan codes", "\x03\x01\x1a\x11\x13\x05",
-             {key(3, 46), key(1, 30), key(26, 44), key(17, 16), key(19, 31), key(5, 18)}},
-        Case{"ctrl with the other keys", std::string("\x1c\x1d\x1e\x1f\x00", 5),
-             {key(28, 43), key(29, 27), key(30, 7), key(31, 12), extended(3)}},
-        Case{"printable bytes", "a Z~", {typed('a'), typed(' '), typed('Z'), typed('~')}}));
+    ::testing::Values(Case{"both backspaces", "\x7f\x08", {key(8, 14), key(8, 14)}},
+                      Case{"enter, ctrl-j and tab", "\r\n\t", {key(13, 28), key(10, 28), key(9, 15)}},
+                      Case{"ctrl letters with their scan codes",
+                           "\x03\x01\x1a\x11\x13\x05",
+                           {key(3, 46), key(1, 30), key(26, 44), key(17, 16), key(19, 31), key(5, 18)}},
+                      Case{"ctrl with the other keys",
+                           std::string("\x1c\x1d\x1e\x1f\x00", 5),
+                           {key(28, 43), key(29, 27), key(30, 7), key(31, 12), extended(3)}},
+                      Case{"printable bytes", "a Z~", {typed('a'), typed(' '), typed('Z'), typed('~')}}));
 
 INSTANTIATE_TEST_SUITE_P(
     EscAndAlt, DecodesTerminalKeys,
     ::testing::Values(
-        Case{"lone esc", "\x1b", {escape}},
-        Case{"esc esc", "\x1b\x1b", {escape, escape}},
+        Case{"lone esc", "\x1b", {escape}}, Case{"esc esc", "\x1b\x1b", {escape, escape}},
         Case{"esc before a key with no alt form", "\x1b!\x1b\r", {escape, typed('!'), escape, key(13, 28)}},
-        Case{"alt letters", "\x1bq\x1bp\x1b" "A\x1bl\x1bz\x1bM",
+        Case{"alt letters",
+             "\x1bq\x1bp\x1b"
+             "A\x1bl\x1bz\x1bM",
              {extended(16), extended(25), extended(30), extended(38), extended(44), extended(50)}},
-        Case{"alt digits, minus and equals", "\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b=",
+        Case{"alt digits, minus and equals",
+             "\x1b"
+             "1\x1b"
+             "9\x1b"
+             "0\x1b-\x1b=",
              {extended(120), extended(128), extended(129), extended(130), extended(131)}},
-        Case{"alt-o alone", "\x1bO", {extended(24)}},
-        Case{"esc then a sequence", "\x1b\x1b[D", {escape, left}}));
+        Case{"alt-o alone", "\x1bO", {extended(24)}}, Case{"esc then a sequence", "\x1b\x1b[D", {escape, left}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    DroppedSequences, DecodesTerminalKeys,
-    ::testing::Values(
-        Case{"unknown numbers", "\x1b[99~\x1b[9~a", {typed('a')}},
-        Case{"mouse and device reports", "\x1b[<0;3;4M\x1b[?1;2c\x1b[I", {}},
-        Case{"a late cursor report", "\x1b[24;80R", {}},
-        Case{"an unfinished sequence", "\x1b[1;", {}},
-        Case{"a sequence broken off by a new one", "\x1b[1\x1b[A", {up}},
-        Case{"a sequence broken off by a control byte", "\x1b[1\r", {key(13, 28)}},
-        Case{"intermediate bytes", "\x1b[2 q", {}},
-        Case{"an overlong sequence", "\x1b[11111111111111111111~x", {typed('x')}}));
+INSTANTIATE_TEST_SUITE_P(DroppedSequences, DecodesTerminalKeys,
+                         ::testing::Values(Case{"unknown numbers", "\x1b[99~\x1b[9~a", {typed('a')}},
+                                           Case{"mouse and device reports", "\x1b[<0;3;4M\x1b[?1;2c\x1b[I", {}},
+                                           Case{"a late cursor report", "\x1b[24;80R", {}},
+                                           Case{"an unfinished sequence", "\x1b[1;", {}},
+                                           Case{"a sequence broken off by a new one", "\x1b[1\x1b[A", {up}},
+                                           Case{"a sequence broken off by a control byte", "\x1b[1\r", {key(13, 28)}},
+                                           Case{"intermediate bytes", "\x1b[2 q", {}},
+                                           Case{"an overlong sequence", "\x1b[11111111111111111111~x", {typed('x')}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, DecodesTerminalKeys,
     ::testing::Values(
-        Case{"characters of code page 437", "\xc3\xa9\xc3\x87\xc3\x9f\xc2\xa0\xe2\x96\x91",
+        Case{"characters of code page 437",
+             "\xc3\xa9\xc3\x87\xc3\x9f\xc2\xa0\xe2\x96\x91",
              {typed(130), typed(128), typed(225), typed(255), typed(176)}},
         Case{"characters it lacks", "\xe2\x82\xac\xf0\x9f\x98\x80", {unmappable, unmappable}},
         Case{"the symbols of control codes are not typed", "\xe2\x98\xba\xe2\x8c\x82", {unmappable, unmappable}},
-        Case{"a stray continuation byte", "\x80" "a", {unmappable, typed('a')}},
-        Case{"a character broken off", "\xc3" "a", {unmappable, typed('a')}},
+        Case{"a stray continuation byte",
+             "\x80"
+             "a",
+             {unmappable, typed('a')}},
+        Case{"a character broken off",
+             "\xc3"
+             "a",
+             {unmappable, typed('a')}},
         Case{"a character cut short by silence", "\xe2\x82", {unmappable}},
         Case{"overlong forms", "\xc0\x80\xe0\x83\x89", {unmappable, unmappable, unmappable}},
         Case{"no UTF-8 at all", "\xff", {unmappable}}));

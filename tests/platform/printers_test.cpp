@@ -31,7 +31,9 @@ TEST(PrinterPorts, BytesReachThePrinterUnchanged) {
 
     const OpenedFile port = ports.open(1);
     ASSERT_EQ(port.error, error::none);
-    const std::string bytes = "\x0c" "Jan\r\n\n\x1a\x03\x7f\xff";
+    const std::string bytes =
+        "\x0c"
+        "Jan\r\n\n\x1a\x03\x7f\xff";
     for (unsigned char byte : bytes) ASSERT_EQ(ports.write_byte(port.handle, byte), error::none);
     printer.read_until(bytes.size(), std::chrono::seconds(10));
     EXPECT_EQ(printer.received(), bytes);  // raw: no line feed turned into CR LF

@@ -13,10 +13,8 @@ namespace {
 // The display writes into a packet socket, where each write(2) stays one
 // packet: what a flush sent, and in how many writes, can be read back.
 class TerminalDisplayTest : public ::testing::Test {
-protected:
-    TerminalDisplayTest() {
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
-    }
+  protected:
+    TerminalDisplayTest() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0); }
     ~TerminalDisplayTest() override {
         ::close(ends[0]);
         ::close(ends[1]);
@@ -101,14 +99,18 @@ TEST_F(TerminalDisplayTest, ScrollsTheWindowWithItsScrollRegion) {
     TerminalDisplay d = display(Position{5, 3});
     d.scroll_up(1, 24);
     d.move_cursor(24, 1);
-    EXPECT_EQ(flushed(d), "\x1b[24;1H\x1b" "D");
+    EXPECT_EQ(flushed(d),
+              "\x1b[24;1H\x1b"
+              "D");
 }
 
 TEST_F(TerminalDisplayTest, ScrollsOtherRowsWithARegionOfTheirOwn) {
     TerminalDisplay d = display(Position{5, 3});
     d.scroll_up(3, 10);
     d.move_cursor(5, 3);
-    EXPECT_EQ(flushed(d), "\x1b[3;10r\x1b[10;1H\x1b" "D\x1b[1;24r\x1b[5;3H");
+    EXPECT_EQ(flushed(d),
+              "\x1b[3;10r\x1b[10;1H\x1b"
+              "D\x1b[1;24r\x1b[5;3H");
 }
 
 // A terminal takes no scroll region of one row: a two-row display's window

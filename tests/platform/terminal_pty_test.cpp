@@ -34,7 +34,7 @@ std::string modes_text(const termios& m) {
 }
 
 class PseudoTerminal : public ::testing::Test {
-protected:
+  protected:
     ~PseudoTerminal() override {
         if (child > 0) {
             kill(child, SIGKILL);
@@ -46,8 +46,9 @@ protected:
     // `arrange` then gives the child its handles (by default it closes the
     // terminal's descriptor: the host opens the terminal itself), and `body`
     // ends with the host's process exit.
-    void start(const std::function<void(Host&)>& body,
-               const std::function<void(int)>& arrange = [](int tty) { ::close(tty); }) {
+    void start(
+        const std::function<void(Host&)>& body,
+        const std::function<void(int)>& arrange = [](int tty) { ::close(tty); }) {
         child = fork();
         ASSERT_GE(child, 0);
         if (child > 0) return;
@@ -115,7 +116,10 @@ struct Checks {
     }
 };
 
-constexpr std::string_view restore = "\x1b" "7\x1b[r\x1b" "8\x1b[?7h\x1b[?25h\x1b[0 q";
+constexpr std::string_view restore =
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[?7h\x1b[?25h\x1b[0 q";
 
 TEST_F(PseudoTerminal, RawForTheWholeRunAndRestoredExactlyAtTheEnd) {
     start([](Host& host) {
@@ -188,7 +192,9 @@ TEST_P(EndedBySignal, RestoresTheTerminalAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST_F(PseudoTerminal, ClosedStandardHandlesAreNotTakenForTheTerminal) {
     start(

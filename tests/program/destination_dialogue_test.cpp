@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 const std::string year_2024 = year_prompt + line("2024");
 
 class Dialogue : public ::testing::Test {
-protected:
+  protected:
     RunResult run(std::string input, RunOptions options = {}) {
         options.input = StandardInput::of(std::move(input));
         if (options.working_directory.empty()) options.working_directory = directory_.path;
@@ -76,7 +76,8 @@ TEST_F(Dialogue, AnyByteEndsADisplayPauseEvenCtrlC) {
 TEST_F(Dialogue, FileTranscriptAndCalendar) {
     RunResult result = run("2024\rf\rout.txt\r");
     EXPECT_EQ(result.status, 0) << describe(result);
-    EXPECT_EQ(escaped(result.output), escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("out.txt")));
+    EXPECT_EQ(escaped(result.output),
+              escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("out.txt")));
     EXPECT_EQ(names(), std::vector<std::string>{"OUT.TXT"});
     EXPECT_TRUE(holds_calendar(path("OUT.TXT"), 2024));
 }
@@ -144,8 +145,8 @@ TEST_F(Dialogue, OverwriteQuestionRepeatsUntilYOrN) {
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_EQ(escaped(result.output),
               escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("year.txt") + overwrite_prompt +
-                      line("maybe") + overwrite_prompt + line("") + overwrite_prompt + line("yes") +
-                      overwrite_prompt + line("no") + overwrite_prompt + line("Y")));
+                      line("maybe") + overwrite_prompt + line("") + overwrite_prompt + line("yes") + overwrite_prompt +
+                      line("no") + overwrite_prompt + line("Y")));
     EXPECT_EQ(names(), std::vector<std::string>{"year.txt"});
     EXPECT_TRUE(holds_calendar(path("year.txt"), 2024));
 }
@@ -213,13 +214,14 @@ TEST_P(FileNames, WriteTheFileTheRulesName) {
     EXPECT_EQ(files, 1u) << "one file written";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FileNames,
-    ::testing::Values(NameCase{"out.txt", "work/OUT.TXT"}, NameCase{"calendar1990", "work/CALENDAR.199"},
-                      NameCase{"a.text", "work/A.TEX"}, NameCase{"sub/y.txt", "work/sub/Y.TXT"},
-                      NameCase{"SUB\\y.txt", "work/sub/Y.TXT"}, NameCase{".\\x.txt", "work/X.TXT"},
-                      NameCase{"..\\up.txt", "UP.TXT"}, NameCase{"c:x.txt", "work/X.TXT"},
-                      NameCase{"noext", "work/NOEXT"}, NameCase{"\"my cal.txt\"", "work/MY CAL.TXT"}));
+INSTANTIATE_TEST_SUITE_P(Names, FileNames,
+                         ::testing::Values(NameCase{"out.txt", "work/OUT.TXT"},
+                                           NameCase{"calendar1990", "work/CALENDAR.199"},
+                                           NameCase{"a.text", "work/A.TEX"}, NameCase{"sub/y.txt", "work/sub/Y.TXT"},
+                                           NameCase{"SUB\\y.txt", "work/sub/Y.TXT"}, NameCase{".\\x.txt", "work/X.TXT"},
+                                           NameCase{"..\\up.txt", "UP.TXT"}, NameCase{"c:x.txt", "work/X.TXT"},
+                                           NameCase{"noext", "work/NOEXT"},
+                                           NameCase{"\"my cal.txt\"", "work/MY CAL.TXT"}));
 
 // ---- Failures: the report on standard output, status 255
 
@@ -248,21 +250,27 @@ TEST_P(FileFailures, EndTheProgramWithTheReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileFailures,
-    ::testing::Values(
-        FailureCase{"MissingDirectory", {}, "nodir/x.txt\r", line("nodir/x.txt"), "Path not found"},
-        FailureCase{"MissingDirectoryBackslash", {}, "nodir\\x.txt\r", line("nodir\\x.txt"), "Path not found"},
-        FailureCase{"ScreenName", {}, "scrn:\r", line("scrn:"), "Bad file name"},
-        FailureCase{"ScreenNameCapitals", {}, "SCRN:\r", line("SCRN:"), "Bad file name"},
-        FailureCase{"PrinterName", {}, "lpt1:\r", line("lpt1:"), "Bad file name"},
-        FailureCase{"OtherDrive", {}, "d:x.txt\r", line("d:x.txt"), "Device unavailable"},
-        FailureCase{"SecondDot", {}, "calendar1990.txt\r", line("calendar1990.txt"), "Bad file name"},
-        FailureCase{"BadCharacter", {}, "a+b.txt\r", line("a+b.txt"), "Bad file name"},
-        FailureCase{"EmptyName", {}, "\r", line(""), "Bad file name or number"},
-        FailureCase{"EmptyNameWithFiles", {"a.txt"}, "\ry\r", line("") + overwrite_prompt + line("y"),
-                    "Bad file name or number"},
-        FailureCase{"PatternMatchingNothing", {}, "*.txt\r", line("*.txt"), "Bad file name"},
-        FailureCase{"PatternMatchingAFile", {"a.txt"}, "*.txt\ry\r", line("*.txt") + overwrite_prompt + line("y"),
-                    "Bad file name"}),
+    ::testing::Values(FailureCase{"MissingDirectory", {}, "nodir/x.txt\r", line("nodir/x.txt"), "Path not found"},
+                      FailureCase{
+                          "MissingDirectoryBackslash", {}, "nodir\\x.txt\r", line("nodir\\x.txt"), "Path not found"},
+                      FailureCase{"ScreenName", {}, "scrn:\r", line("scrn:"), "Bad file name"},
+                      FailureCase{"ScreenNameCapitals", {}, "SCRN:\r", line("SCRN:"), "Bad file name"},
+                      FailureCase{"PrinterName", {}, "lpt1:\r", line("lpt1:"), "Bad file name"},
+                      FailureCase{"OtherDrive", {}, "d:x.txt\r", line("d:x.txt"), "Device unavailable"},
+                      FailureCase{"SecondDot", {}, "calendar1990.txt\r", line("calendar1990.txt"), "Bad file name"},
+                      FailureCase{"BadCharacter", {}, "a+b.txt\r", line("a+b.txt"), "Bad file name"},
+                      FailureCase{"EmptyName", {}, "\r", line(""), "Bad file name or number"},
+                      FailureCase{"EmptyNameWithFiles",
+                                  {"a.txt"},
+                                  "\ry\r",
+                                  line("") + overwrite_prompt + line("y"),
+                                  "Bad file name or number"},
+                      FailureCase{"PatternMatchingNothing", {}, "*.txt\r", line("*.txt"), "Bad file name"},
+                      FailureCase{"PatternMatchingAFile",
+                                  {"a.txt"},
+                                  "*.txt\ry\r",
+                                  line("*.txt") + overwrite_prompt + line("y"),
+                                  "Bad file name"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(Dialogue, ReadOnlyFileGivesPathFileAccessError) {
@@ -278,9 +286,9 @@ TEST_F(Dialogue, ReadOnlyFileGivesPathFileAccessError) {
     if (result.status == 126 || result.status == 127)
         GTEST_SKIP() << "cannot run the program as an unprivileged user here: " << describe(result);
     EXPECT_EQ(result.status, 255) << describe(result);
-    EXPECT_EQ(escaped(result.output), escaped(year_2024 + destination_prompt + line("f") + file_prompt +
-                                              line("year.txt") + overwrite_prompt + line("y") +
-                                              report("Path/File access error")));
+    EXPECT_EQ(escaped(result.output),
+              escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("year.txt") + overwrite_prompt +
+                      line("y") + report("Path/File access error")));
     EXPECT_EQ(read_file(path("year.txt")), "old");
 }
 
@@ -289,8 +297,8 @@ TEST_F(Dialogue, FullDiskKeepsThePagesWritten) {
     options.file_size_limit = 1000;
     RunResult result = run("2024\rf\rcal.txt\r", options);
     EXPECT_EQ(result.status, 255) << describe(result);
-    EXPECT_EQ(escaped(result.output),
-              escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("cal.txt") + report("Disk full")));
+    EXPECT_EQ(escaped(result.output), escaped(year_2024 + destination_prompt + line("f") + file_prompt +
+                                              line("cal.txt") + report("Disk full")));
     ASSERT_TRUE(fs::exists(path("CAL.TXT")));
     std::string written = read_file(path("CAL.TXT"));
     EXPECT_GE(written.size(), 512u) << "the first block is written";

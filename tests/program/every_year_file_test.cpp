@@ -70,11 +70,13 @@ std::vector<std::string> check_year_file(int year, const std::string& bytes) {
     std::vector<std::string> problems;
     std::vector<std::string> pages = split(bytes, "\f");
     // A form feed first, one after each month and nothing after the last.
-    if (!bytes.empty() && bytes.front() != '\f') problems.push_back(std::to_string(year) + ": does not start with a form feed");
+    if (!bytes.empty() && bytes.front() != '\f')
+        problems.push_back(std::to_string(year) + ": does not start with a form feed");
     if (pages.size() != 14 || !pages.front().empty() || !pages.back().empty()) {
-        problems.push_back(std::to_string(year) + ": " + std::to_string(bytes.size()) + " bytes with " +
-                           std::to_string(pages.size() - 1) + " form feeds, not one first and one after each of 12 pages" +
-                           (pages.back().empty() ? "" : ", and \"" + escaped(pages.back().substr(0, 40)) + "\" after the last"));
+        problems.push_back(
+            std::to_string(year) + ": " + std::to_string(bytes.size()) + " bytes with " +
+            std::to_string(pages.size() - 1) + " form feeds, not one first and one after each of 12 pages" +
+            (pages.back().empty() ? "" : ", and \"" + escaped(pages.back().substr(0, 40)) + "\" after the last"));
         return problems;
     }
     for (int month = 1; month <= 12; ++month) check_page(year, month, pages[static_cast<std::size_t>(month)], problems);

@@ -80,8 +80,8 @@ TEST(Printer, AnswerWithBlanksAroundTheNumber) {
     PseudoTerminal printer;
     RunResult result = print_on(printer, 1, "1899\rP\r 1 \r", directory.path);
     EXPECT_EQ(result.status, 0) << describe(result);
-    EXPECT_EQ(escaped(result.output), escaped(year_prompt + line("1899") + destination_prompt + line("P") +
-                                              printer_prompt + line(" 1 ")));
+    EXPECT_EQ(escaped(result.output),
+              escaped(year_prompt + line("1899") + destination_prompt + line("P") + printer_prompt + line(" 1 ")));
     const std::string expected = year_bytes(1899);
     EXPECT_TRUE(printer.received() == expected);
 }
@@ -98,8 +98,8 @@ TEST(Printer, TerminalNamedAsTheFileReceivesTheCalendar) {
     options.working_directory = directory.path;
     RunResult result = terminal.reading_while([&] { return run_zolt(options); });
     EXPECT_EQ(result.status, 0) << describe(result);
-    EXPECT_EQ(escaped(result.output), escaped(year_prompt + line("2024") + destination_prompt + line("f") +
-                                              file_prompt + line(name)));
+    EXPECT_EQ(escaped(result.output),
+              escaped(year_prompt + line("2024") + destination_prompt + line("f") + file_prompt + line(name)));
     const std::string expected = year_bytes(2024);
     const std::string& received = terminal.received();
     EXPECT_TRUE(received == expected) << "received " << received.size() << " bytes, expected " << expected.size()
@@ -155,7 +155,8 @@ TEST(Printer, RealProgramWithoutAPrinterGivesDeviceUnavailable) {
     options.input = StandardInput::of("2024\rp\r1\r");
     RunResult result = run_zolt(options);
     EXPECT_EQ(result.status, 255) << describe(result);
-    EXPECT_EQ(escaped(mask_addresses(result.output)), escaped(printer_transcript(2024, "1") + report("Device unavailable")));
+    EXPECT_EQ(escaped(mask_addresses(result.output)),
+              escaped(printer_transcript(2024, "1") + report("Device unavailable")));
 }
 
 }  // namespace

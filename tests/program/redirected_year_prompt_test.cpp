@@ -46,35 +46,50 @@ TEST_P(AcceptedYearEntry, IsEchoedAndPrintsThatYear) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AcceptedYearEntry,
-    ::testing::Values(
-        AcceptedEntry{"2024", "2024", 2024}, AcceptedEntry{"1899", "1899", 1899}, AcceptedEntry{"2031", "2031", 2031},
-        AcceptedEntry{"  2024  ", "  2024  ", 2024}, AcceptedEntry{"+2024", "+2024", 2024},
-        AcceptedEntry{"1899.5", "1899.5", 1900}, AcceptedEntry{"2030.5", "2030.5", 2030},
-        AcceptedEntry{"2024.6", "2024.6", 2025}, AcceptedEntry{"20 24", "20 24", 2024},
-        AcceptedEntry{"2.024E3", "2.024E3", 2024}, AcceptedEntry{"2024D0", "2024D0", 2024},
-        AcceptedEntry{"2024e", "2024e", 2024}, AcceptedEntry{"&H7E8", "&H7E8", 2024},
-        AcceptedEntry{"&h7e8", "&h7e8", 2024}, AcceptedEntry{"&O3750", "&O3750", 2024},
-        AcceptedEntry{"&3750", "&3750", 2024}, AcceptedEntry{"2024%", "2024%", 2024},
-        AcceptedEntry{"2024&", "2024&", 2024}, AcceptedEntry{"2024!", "2024!", 2024},
-        AcceptedEntry{"2024#", "2024#", 2024}, AcceptedEntry{"2024.5@", "2024.5@", 2024},
-        // Editing bytes of redirected input act as their keys; the line is
-        // shown as edited.
-        AcceptedEntry{"2025\b4", "2024", 2024},              // Backspace
-        AcceptedEntry{"x2024\x0b\b", "2024", 2024},          // Home, then Backspace at the start
-        AcceptedEntry{"20x24\x1d\x1d\b", "2024", 2024},      // Left twice, Backspace
-        AcceptedEntry{"1999\x1b" "2024", "2024", 2024},      // Esc clears the line
-        AcceptedEntry{"9999\x15" "2024", "2024", 2024},      // Ctrl-U clears the line
-        AcceptedEntry{"2042\x1d\x1d" "24", "2024", 2024},    // Left twice, overwrite
-        AcceptedEntry{"224\x1d\x1d\x12" "0", "2024", 2024},  // Ctrl-R: insert mode
-        AcceptedEntry{"202499\x1d\x1d\x05", "2024", 2024},   // Ctrl-E deletes to the end
-        AcceptedEntry{"1024\x0b" "2", "2024", 2024},         // Ctrl-K: Home
-        AcceptedEntry{"202\x0b\x0e" "4", "2024", 2024},      // Ctrl-N: End
-        AcceptedEntry{"9 2024\x02\x02 ", "  2024", 2024},    // Ctrl-B: word left, twice
-        AcceptedEntry{"202 x4\x0b\x06 ", "202  4", 2024},    // Ctrl-F: word right
-        AcceptedEntry{"2024\x1c", "2024 ", 2024},            // Ctrl-\: Right at the end types a blank
-        AcceptedEntry{"\t2024", "        2024", 2024},       // Tab: blanks to column 8
-        AcceptedEntry{"20\x07" "24\x0c", "2024", 2024},      // Ctrl-G and Ctrl-L only ring
-        AcceptedEntry{std::string(251, ' ') + "2024", std::string(251, ' ') + "2024", 2024}),  // 255 characters
+    ::testing::Values(AcceptedEntry{"2024", "2024", 2024}, AcceptedEntry{"1899", "1899", 1899},
+                      AcceptedEntry{"2031", "2031", 2031}, AcceptedEntry{"  2024  ", "  2024  ", 2024},
+                      AcceptedEntry{"+2024", "+2024", 2024}, AcceptedEntry{"1899.5", "1899.5", 1900},
+                      AcceptedEntry{"2030.5", "2030.5", 2030}, AcceptedEntry{"2024.6", "2024.6", 2025},
+                      AcceptedEntry{"20 24", "20 24", 2024}, AcceptedEntry{"2.024E3", "2.024E3", 2024},
+                      AcceptedEntry{"2024D0", "2024D0", 2024}, AcceptedEntry{"2024e", "2024e", 2024},
+                      AcceptedEntry{"&H7E8", "&H7E8", 2024}, AcceptedEntry{"&h7e8", "&h7e8", 2024},
+                      AcceptedEntry{"&O3750", "&O3750", 2024}, AcceptedEntry{"&3750", "&3750", 2024},
+                      AcceptedEntry{"2024%", "2024%", 2024}, AcceptedEntry{"2024&", "2024&", 2024},
+                      AcceptedEntry{"2024!", "2024!", 2024}, AcceptedEntry{"2024#", "2024#", 2024},
+                      AcceptedEntry{"2024.5@", "2024.5@", 2024},
+                      // Editing bytes of redirected input act as their keys; the line is
+                      // shown as edited.
+                      AcceptedEntry{"2025\b4", "2024", 2024},          // Backspace
+                      AcceptedEntry{"x2024\x0b\b", "2024", 2024},      // Home, then Backspace at the start
+                      AcceptedEntry{"20x24\x1d\x1d\b", "2024", 2024},  // Left twice, Backspace
+                      AcceptedEntry{"1999\x1b"
+                                    "2024",
+                                    "2024", 2024},  // Esc clears the line
+                      AcceptedEntry{"9999\x15"
+                                    "2024",
+                                    "2024", 2024},  // Ctrl-U clears the line
+                      AcceptedEntry{"2042\x1d\x1d"
+                                    "24",
+                                    "2024", 2024},  // Left twice, overwrite
+                      AcceptedEntry{"224\x1d\x1d\x12"
+                                    "0",
+                                    "2024", 2024},                        // Ctrl-R: insert mode
+                      AcceptedEntry{"202499\x1d\x1d\x05", "2024", 2024},  // Ctrl-E deletes to the end
+                      AcceptedEntry{"1024\x0b"
+                                    "2",
+                                    "2024", 2024},  // Ctrl-K: Home
+                      AcceptedEntry{"202\x0b\x0e"
+                                    "4",
+                                    "2024", 2024},                       // Ctrl-N: End
+                      AcceptedEntry{"9 2024\x02\x02 ", "  2024", 2024},  // Ctrl-B: word left, twice
+                      AcceptedEntry{"202 x4\x0b\x06 ", "202  4", 2024},  // Ctrl-F: word right
+                      AcceptedEntry{"2024\x1c", "2024 ", 2024},          // Ctrl-\: Right at the end types a blank
+                      AcceptedEntry{"\t2024", "        2024", 2024},     // Tab: blanks to column 8
+                      AcceptedEntry{"20\x07"
+                                    "24\x0c",
+                                    "2024", 2024},  // Ctrl-G and Ctrl-L only ring
+                      AcceptedEntry{std::string(251, ' ') + "2024", std::string(251, ' ') + "2024",
+                                    2024}),  // 255 characters
     [](const ::testing::TestParamInfo<AcceptedEntry>& info) { return "Entry" + std::to_string(info.index); });
 
 // An entry the prompt rejects, and what standard output shows after the
@@ -93,7 +108,8 @@ TEST_P(RejectedYearEntry, AsksAgainAsTheRulesSay) {
     TemporaryDirectory directory;
     RunResult result = run_in(directory.path, StandardInput::of(entry.typed + "\r2024\rf\rcal.txt\r"));
     EXPECT_EQ(result.status, 0) << describe(result);
-    EXPECT_EQ(escaped(result.output), escaped(year_prompt + line(entry.typed) + entry.then + line("2024") + choose_file));
+    EXPECT_EQ(escaped(result.output),
+              escaped(year_prompt + line(entry.typed) + entry.then + line("2024") + choose_file));
     EXPECT_TRUE(std::filesystem::exists(directory.path / "CAL.TXT"));
 }
 
@@ -122,9 +138,8 @@ TEST(RedirectedYearPrompt, FullPromptReturnsOnlyAfterARangeRejection) {
     TemporaryDirectory directory;
     RunResult result = run_in(directory.path, StandardInput::of("abc\r32768\r1898\r2024\rf\rcal.txt\r"));
     EXPECT_EQ(result.status, 0) << describe(result);
-    EXPECT_EQ(escaped(result.output),
-              escaped(year_prompt + line("abc") + redo + line("32768") + overflow + line("1898") + year_prompt +
-                      line("2024") + choose_file));
+    EXPECT_EQ(escaped(result.output), escaped(year_prompt + line("abc") + redo + line("32768") + overflow +
+                                              line("1898") + year_prompt + line("2024") + choose_file));
 }
 
 // Line feeds end lines in text files here, so LF works as CR does, and CR LF
@@ -222,15 +237,18 @@ TEST_P(BreakInInput, WritesBreakAndEndsWithStatusZero) {
     EXPECT_TRUE(directory_names(directory.path).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, BreakInInput,
-    ::testing::Values(BreakCase{"AfterTwoDigits", "20\x03" "24\r", year_prompt},
-                      BreakCase{"OnAnEmptyLine", "\x03", year_prompt},
-                      BreakCase{"AfterEditing", "2025\b4\x1d\x1d\x03", year_prompt},
-                      BreakCase{"AfterARedo", "abc\r20\x03", year_prompt + line("abc") + redo},
-                      BreakCase{"AtTheFileName", "2024\rf\rcal.txt\x03\r",
-                                year_prompt + line("2024") + destination_prompt + line("f") + file_prompt}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Inputs, BreakInInput,
+                         ::testing::Values(BreakCase{"AfterTwoDigits",
+                                                     "20\x03"
+                                                     "24\r",
+                                                     year_prompt},
+                                           BreakCase{"OnAnEmptyLine", "\x03", year_prompt},
+                                           BreakCase{"AfterEditing", "2025\b4\x1d\x1d\x03", year_prompt},
+                                           BreakCase{"AfterARedo", "abc\r20\x03", year_prompt + line("abc") + redo},
+                                           BreakCase{"AtTheFileName", "2024\rf\rcal.txt\x03\r",
+                                                     year_prompt + line("2024") + destination_prompt + line("f") +
+                                                         file_prompt}),
+                         [](const ::testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
 
 TEST(RedirectedYearPrompt, ReportAddressIsTheSameInEveryRun) {
     RunOptions options;

@@ -23,7 +23,7 @@ const std::string destination_prompt = "(d)isplay, (p)rinter, (f)ile?";
 const std::string hit_any_key = "Hit any key to return to system";
 
 class Terminal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     }
@@ -34,7 +34,8 @@ protected:
         session_ = std::make_unique<TmuxSession>(run);
     }
     void wait_for_prompt() {
-        auto seen = session_->wait_for([](const Screen& s) { return s.row(1) == year_prompt && s.cursor_column == 18; });
+        auto seen =
+            session_->wait_for([](const Screen& s) { return s.row(1) == year_prompt && s.cursor_column == 18; });
         ASSERT_TRUE(seen.ok) << "no year prompt at the cursor:\n" << seen.screen.text();
         ASSERT_EQ(seen.screen.cursor_row, 1);
         EXPECT_TRUE(seen.screen.cursor_visible) << "the cursor shows while a line is edited";
@@ -121,7 +122,9 @@ struct Step {
     int cursor;  // 0 = before the first character
 };
 
-Step typed(std::string text, std::string line, int cursor) { return {{std::move(text)}, true, std::move(line), cursor}; }
+Step typed(std::string text, std::string line, int cursor) {
+    return {{std::move(text)}, true, std::move(line), cursor};
+}
 Step keys(std::vector<std::string> names, std::string line, int cursor) {
     return {std::move(names), false, std::move(line), cursor};
 }
@@ -166,15 +169,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"LeftThenOverwrite",
                  {typed("2042", "2042", 4), keys({"Left", "Left"}, "2042", 2), typed("24", "2024", 4)}},
-        EditCase{"HomeThenOverwriteEnterInside", {typed("1024", "1024", 4), keys({"Home"}, "1024", 0),
-                                                  typed("2", "2024", 1)}},
+        EditCase{"HomeThenOverwriteEnterInside",
+                 {typed("1024", "1024", 4), keys({"Home"}, "1024", 0), typed("2", "2024", 1)}},
         EditCase{"EndAfterHome",
                  {typed("202", "202", 3), keys({"Home"}, "202", 0), keys({"End"}, "202", 3), typed("4", "2024", 4)}},
         EditCase{"RightMovesAndTypesABlankAtTheEnd",
-                 {typed("2024", "2024", 4), keys({"Home", "Right", "Right"}, "2024", 2), keys({"End", "Right"}, "2024 ", 5)}},
-        EditCase{"InsertKeyInserts",
-                 {typed("224", "224", 3), keys({"Left", "Left"}, "224", 1), keys({"IC"}, "224", 1),
-                  typed("0", "2024", 2)}},
+                 {typed("2024", "2024", 4), keys({"Home", "Right", "Right"}, "2024", 2),
+                  keys({"End", "Right"}, "2024 ", 5)}},
+        EditCase{
+            "InsertKeyInserts",
+            {typed("224", "224", 3), keys({"Left", "Left"}, "224", 1), keys({"IC"}, "224", 1), typed("0", "2024", 2)}},
         EditCase{"ArrowEndsInsertMode",
                  {typed("2924", "2924", 4), keys({"Left", "Left", "Left"}, "2924", 1), keys({"IC"}, "2924", 1),
                   keys({"Left"}, "2924", 0), keys({"Right"}, "2924", 1), typed("0", "2024", 2)}},
@@ -183,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                   typed("20", "2024", 2)}},
         EditCase{"DeleteKey", {typed("20244", "20244", 5), keys({"Left"}, "20244", 4), keys({"DC"}, "2024", 4)}},
         EditCase{"Backspace", {typed("20245", "20245", 5), keys({"BSpace"}, "2024", 4)}},
-        EditCase{"BackspaceInside", {typed("20x24", "20x24", 5), keys({"Left", "Left"}, "20x24", 3),
-                                     keys({"BSpace"}, "2024", 2)}},
+        EditCase{"BackspaceInside",
+                 {typed("20x24", "20x24", 5), keys({"Left", "Left"}, "20x24", 3), keys({"BSpace"}, "2024", 2)}},
         EditCase{"BackspaceAtTheStartDeletesAtTheCursor",
                  {typed("x2024", "x2024", 5), keys({"Home"}, "x2024", 0), keys({"BSpace"}, "2024", 0)}},
         EditCase{"EscapeClearsTheLine", {typed("1999", "1999", 4), keys({"Escape"}, "", 0), typed("2024", "2024", 4)}},
@@ -199,13 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TabTypesBlanksToColumnEight", {keys({"Tab"}, "", 8), typed("2024", "        2024", 12)}},
         EditCase{"CodePageCharacter", {typed("2024\xC3\xA9", "2024\xC3\xA9", 5), keys({"BSpace"}, "2024", 4)}},
         // Raw mode: Ctrl-Z is a character (shown as its symbol), not a suspend.
-        EditCase{"CtrlZAndCtrlAAreTyped", {typed("2024", "2024", 4), keys({"C-z", "C-a"}, "2024\xE2\x86\x92\xE2\x98\xBA", 6),
-                                           keys({"BSpace", "BSpace"}, "2024", 4)}},
+        EditCase{"CtrlZAndCtrlAAreTyped",
+                 {typed("2024", "2024", 4), keys({"C-z", "C-a"}, "2024\xE2\x86\x92\xE2\x98\xBA", 6),
+                  keys({"BSpace", "BSpace"}, "2024", 4)}},
         // Function keys, Up, Down, PgUp, PgDn, Shift-Tab and Alt keys change nothing.
-        EditCase{"KeysWithoutACharacterChangeNothing",
-                 {typed("2024", "2024", 4),
-                  keys({"F1", "F5", "F12", "Up", "Down", "PPage", "NPage", "BTab", "M-x", "C-Home", "C-NPage"}, "2024", 4),
-                  keys({"Home"}, "2024", 0)}},
+        EditCase{
+            "KeysWithoutACharacterChangeNothing",
+            {typed("2024", "2024", 4),
+             keys({"F1", "F5", "F12", "Up", "Down", "PPage", "NPage", "BTab", "M-x", "C-Home", "C-NPage"}, "2024", 4),
+             keys({"Home"}, "2024", 0)}},
         EditCase{"CtrlBackslashIsRight", {typed("2024", "2024", 4), keys({"Home", "C-\\"}, "2024", 1)}},
         EditCase{"CharacterOutsideTheCodePageIsRefused",
                  {typed("2024\xE2\x82\xAC", "2024", 4), keys({"Home"}, "2024", 0)}}),
@@ -216,8 +222,9 @@ TEST_F(Terminal, LongLineContinuesOnTheNextRow) {
     wait_for_prompt();
     session_->type(std::string(70, ' ') + "2024");
     // 17 + 74 characters: the line fills row 1 and goes on in row 2.
-    expect_screen([](const Screen& s) { return s.row(2) == "       2024" && s.cursor_row == 2 && s.cursor_column == 12; },
-                  "the line's end on row 2");
+    expect_screen(
+        [](const Screen& s) { return s.row(2) == "       2024" && s.cursor_row == 2 && s.cursor_column == 12; },
+        "the line's end on row 2");
     session_->send_keys({"Home"});
     expect_screen([](const Screen& s) { return s.cursor_row == 1 && s.cursor_column == 18; }, "Home on row 1");
     session_->send_keys({"DC"});
@@ -265,8 +272,9 @@ TEST_F(Terminal, WindowScrollsAndTheLastRowStaysEmpty) {
     }
     session_->send_keys(entries);
     // 31 prompts on 24 rows: rows 1..23 show the entries 8..30, row 24 the new prompt.
-    Screen seen = expect_screen([](const Screen& s) { return s.row(23) == "Year(1899-2031)? 30" && s.row(24) == year_prompt; },
-                                "the last entries at the window's bottom");
+    Screen seen =
+        expect_screen([](const Screen& s) { return s.row(23) == "Year(1899-2031)? 30" && s.row(24) == year_prompt; },
+                      "the last entries at the window's bottom");
     for (int row = 1; row <= 23; ++row) EXPECT_EQ(seen.row(row), "Year(1899-2031)? " + std::to_string(row + 7));
     EXPECT_EQ(seen.row(25), "");
     EXPECT_EQ(seen.cursor_row, 24);
@@ -297,9 +305,13 @@ TEST_P(BreakKey, EndsWithBreakAndAKey) {
     if (!GetParam().typed.empty()) {
         session_->type(GetParam().typed);
         if (!GetParam().keys.empty()) session_->send_keys(GetParam().keys);
-        expect_screen([&](const Screen& s) { return s.row(1) == "Year(1899-2031)? " + GetParam().typed &&
-                                                    s.cursor_column == (GetParam().keys.empty() ? 18 + static_cast<int>(GetParam().typed.size()) : 18); },
-                      "the typed text");
+        expect_screen(
+            [&](const Screen& s) {
+                return s.row(1) == "Year(1899-2031)? " + GetParam().typed &&
+                       s.cursor_column ==
+                           (GetParam().keys.empty() ? 18 + static_cast<int>(GetParam().typed.size()) : 18);
+            },
+            "the typed text");
     }
     expect_break_and_end(1, "Year(1899-2031)? " + GetParam().typed);
 }
@@ -378,13 +390,14 @@ TEST_P(DisplayYear, ShowsEveryPageAndMarksToday) {
     session_->send_keys({"d", "Enter"});
 
     // Any key ends a pause: letters, function and cursor keys, Esc, Ctrl-C.
-    const std::vector<std::string> pause_keys{"x", "F5", "Enter", "C-c", "Escape", "Left",
-                                              "Space", "C-Left", "Home", "PPage", "F12", "z"};
+    const std::vector<std::string> pause_keys{"x",     "F5",     "Enter", "C-c",   "Escape", "Left",
+                                              "Space", "C-Left", "Home",  "PPage", "F12",    "z"};
     for (int month = 1; month <= 12; ++month) {
         const int marked = month == today_month ? today.tm_mday : 0;
         auto seen = session_->wait_for([&](const Screen& s) { return shows_page(s, year, month, marked); });
         ASSERT_TRUE(seen.ok) << "month " << month << " of " << year << " should read:\n"
-                             << expected_page_text(year, month, marked) << "with the cursor after \"More:\", but the screen is:\n"
+                             << expected_page_text(year, month, marked)
+                             << "with the cursor after \"More:\", but the screen is:\n"
                              << seen.screen.text();
         session_->send_keys({pause_keys[static_cast<std::size_t>(month - 1)]});
     }
@@ -397,10 +410,9 @@ TEST_P(DisplayYear, ShowsEveryPageAndMarksToday) {
 
 // 0 stands for the current year; 2022's January has six week blocks, so
 // "More:" stands on row 24.
-INSTANTIATE_TEST_SUITE_P(Years, DisplayYear, ::testing::Values(0, 2022),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 0 ? std::string("ThisYear") : std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Years, DisplayYear, ::testing::Values(0, 2022), [](const ::testing::TestParamInfo<int>& info) {
+    return info.param == 0 ? std::string("ThisYear") : std::to_string(info.param);
+});
 
 TEST_F(Terminal, KeysTypedAheadEndThePausesAtOnce) {
     start();

@@ -6,8 +6,8 @@
 namespace zolt::testing {
 namespace {
 
-constexpr std::array<const char*, 13> month_names{"",     "January", "Feburary",  "March",   "April",
-                                                  "May",  "June",    "July",      "August",  "September",
+constexpr std::array<const char*, 13> month_names{"",        "January",  "Feburary", "March",  "April",
+                                                  "May",     "June",     "July",     "August", "September",
                                                   "October", "November", "December"};
 
 const std::string day_header = "Sunday     Monday   Tuesday   Wednesday Thursday  Friday    Saturday";
@@ -20,13 +20,13 @@ std::chrono::year_month_day first_day(int year, int month) {
 // The indent for each title length: (80 - length) / 2 - 5, halves to even.
 int title_indent(std::size_t length) {
     switch (length) {
-    case 8: return 31;
-    case 9: return 30;
-    case 10: return 30;
-    case 11: return 30;
-    case 12: return 29;
-    case 13: return 28;
-    case 14: return 28;
+        case 8: return 31;
+        case 9: return 30;
+        case 10: return 30;
+        case 11: return 30;
+        case 12: return 29;
+        case 13: return 28;
+        case 14: return 28;
     }
     return -1;
 }

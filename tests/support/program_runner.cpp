@@ -173,7 +173,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const RunOption
 
     pid_ = fork();
     if (pid_ < 0) fail("fork");
-    if (pid_ == 0) start_child(argv.data(), envp.data(), handles, directory.empty() ? nullptr : directory.c_str(), options);
+    if (pid_ == 0)
+        start_child(argv.data(), envp.data(), handles, directory.empty() ? nullptr : directory.c_str(), options);
 
     if (handles.input >= 0) ::close(handles.input);
     if (handles.output >= 0) ::close(handles.output);
@@ -362,7 +363,8 @@ std::string in_child(const std::function<std::string()>& body) {
     ::close(pipe_fds[1]);
     std::string result;
     char buffer[256];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
     ::close(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -385,19 +387,19 @@ std::string escaped(std::string_view bytes) {
     std::string text;
     for (unsigned char c : bytes) {
         switch (c) {
-        case '\r': text += "\\r"; break;
-        case '\n': text += "\\n"; break;
-        case '\f': text += "\\f"; break;
-        case '\\': text += "\\\\"; break;
-        case '"': text += "\\\""; break;
-        default:
-            if (c < 32 || c >= 127) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                text += hex;
-            } else {
-                text += static_cast<char>(c);
-            }
+            case '\r': text += "\\r"; break;
+            case '\n': text += "\\n"; break;
+            case '\f': text += "\\f"; break;
+            case '\\': text += "\\\\"; break;
+            case '"': text += "\\\""; break;
+            default:
+                if (c < 32 || c >= 127) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                    text += hex;
+                } else {
+                    text += static_cast<char>(c);
+                }
         }
     }
     return text;

@@ -66,8 +66,8 @@ struct ChildEnd {
 };
 
 struct RunResult {
-    std::string output;        // standard output, byte for byte
-    std::string error_output;  // standard error
+    std::string output;         // standard output, byte for byte
+    std::string error_output;   // standard error
     std::optional<int> status;  // the exit status; nullopt when a signal ended it
     int signal = 0;             // the signal that ended it, 0 if none
     bool timed_out = false;     // killed at the time limit
@@ -77,7 +77,7 @@ struct RunResult {
 // when the test likes, signals sent to its pid, its outputs collected by a
 // thread and its end awaited against a deadline.
 class ChildProcess {
-public:
+  public:
     // Starts `program`; the bytes of `options.input` are written first, and
     // the input stays open for more.
     ChildProcess(const std::filesystem::path& program, const RunOptions& options);
@@ -106,7 +106,7 @@ public:
     std::string output();
     std::string error_output();
 
-private:
+  private:
     void collect();
 
     pid_t pid_ = -1;

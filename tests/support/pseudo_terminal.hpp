@@ -19,7 +19,7 @@
 namespace zolt::testing {
 
 class PseudoTerminal {
-public:
+  public:
     enum class Mode {
         Raw,       // bytes arrive exactly as written, as a printer takes them
         AsOpened,  // the terminal's own mode (output processing on): the program must make it raw
@@ -58,7 +58,7 @@ public:
     // The far end goes away: the slave hangs up.
     void hang_up();
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     std::string slave_path_;

@@ -16,7 +16,7 @@
 namespace zolt::testing {
 
 class PtySession {
-public:
+  public:
     // An 80 x 25 terminal; `hangup_ignored` starts the program with SIGHUP
     // ignored, as under nohup.
     PtySession(const std::filesystem::path& program, bool hangup_ignored);
@@ -31,7 +31,7 @@ public:
     std::optional<ChildEnd> wait_for_end(std::chrono::milliseconds limit) { return program_.wait_for_end(limit); }
     std::string error_output() { return program_.error_output(); }
 
-private:
+  private:
     PseudoTerminal terminal_;
     ChildProcess program_;  // ends first: killed and reaped before the terminal goes
     std::size_t shown_from_ = 0;

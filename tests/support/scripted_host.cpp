@@ -5,7 +5,9 @@
 namespace zolt::testing {
 
 ScriptedDisplay::ScriptedDisplay(int columns, int rows, std::optional<platform::Position> start)
-    : columns_(columns), rows_(rows), start_(start),
+    : columns_(columns),
+      rows_(rows),
+      start_(start),
       grid(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), ' ')) {}
 
 void ScriptedDisplay::write_cells(int row, int column, std::string_view bytes) {
@@ -56,9 +58,7 @@ void ScriptedKeyboard::discard_typeahead() {
     if (!batches.empty()) batches.front().clear();
 }
 
-void ScriptedKeyboard::type(std::vector<platform::Key> keys) {
-    batches.emplace_back(keys.begin(), keys.end());
-}
+void ScriptedKeyboard::type(std::vector<platform::Key> keys) { batches.emplace_back(keys.begin(), keys.end()); }
 
 void ScriptedKeyboard::type(std::string_view characters) {
     std::vector<platform::Key> keys;
@@ -72,8 +72,7 @@ std::optional<std::uint8_t> ScriptedStreams::read_byte() {
 }
 
 ScriptedHost::ScriptedHost(int columns, int rows, std::optional<platform::Position> start)
-    : display(columns, rows, start),
-      host{display, keyboard, streams, files, printers, clock, process} {}
+    : display(columns, rows, start), host{display, keyboard, streams, files, printers, clock, process} {}
 
 platform::Key char_key(std::uint8_t code) { return {code, 0}; }
 platform::Key scan_key(std::uint8_t scan) { return {0, scan}; }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/runtime.hpp"
+#include "console/console.hpp"
 #include "platform/host.hpp"
 #include "platform/linux/files.hpp"
 #include "platform/linux/printers.hpp"

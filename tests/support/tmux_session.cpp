@@ -48,14 +48,23 @@ std::string pane_script(const PaneRun& run, const std::filesystem::path& files) 
                           quoted(files / "pid") + " " + quoted(run.program);
     for (const auto& argument : run.arguments) command += " " + quoted(argument);
     if (!run.piped_from.empty()) command = run.piped_from + " | " + command;
-    return run.setup + "\n"
-           "stty -g > " + quoted(files / "before") + "\n" +
-           command + " " + run.redirections + "\n"
-           "echo $? > " + quoted(files / "status") + "\n"
-           "if stty -g > " + quoted(files / "after") + " 2>/dev/null; then\n"
-           "  : > " + quoted(files / "ended") + "; exec sleep 100000\n"
+    return run.setup +
+           "\n"
+           "stty -g > " +
+           quoted(files / "before") + "\n" + command + " " + run.redirections +
+           "\n"
+           "echo $? > " +
+           quoted(files / "status") +
+           "\n"
+           "if stty -g > " +
+           quoted(files / "after") +
+           " 2>/dev/null; then\n"
+           "  : > " +
+           quoted(files / "ended") +
+           "; exec sleep 100000\n"
            "fi\n"
-           ": > " + quoted(files / "ended") + "\n";
+           ": > " +
+           quoted(files / "ended") + "\n";
 }
 
 // What a pane shows besides its text: the cursor, autowrap, application
@@ -70,9 +79,9 @@ std::string describe_modes(const std::string& numbers) {
     int cursor = 0, wrap = 0, keypad_cursor = 0, keypad = 0, alternate = 0, insert = 0, top = 0, bottom = 0;
     in >> cursor >> wrap >> keypad_cursor >> keypad >> alternate >> insert >> top >> bottom;
     std::ostringstream out;
-    out << "cursor " << (cursor ? "visible" : "hidden") << ", autowrap " << (wrap ? "on" : "off")
-        << ", keypad cursor " << keypad_cursor << ", keypad " << keypad << ", alternate screen " << alternate
-        << ", insert " << insert << ", scroll region " << top + 1 << ".." << bottom + 1;
+    out << "cursor " << (cursor ? "visible" : "hidden") << ", autowrap " << (wrap ? "on" : "off") << ", keypad cursor "
+        << keypad_cursor << ", keypad " << keypad << ", alternate screen " << alternate << ", insert " << insert
+        << ", scroll region " << top + 1 << ".." << bottom + 1;
     return out.str();
 }
 
@@ -106,9 +115,9 @@ TmuxSession::TmuxSession(const PaneRun& run) : rows_(run.rows) {
     write_file(files / "tmux.conf", "set -g status off\n");
     write_file(files / "run.sh", pane_script(run, files));
     const std::filesystem::path directory = run.directory.empty() ? files : run.directory;
-    RunResult started = tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x",
-                              std::to_string(run.columns), "-y", std::to_string(rows_), "-s", session, "-c",
-                              directory.string(), "sh " + quoted(files / "run.sh")});
+    RunResult started =
+        tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(run.columns), "-y",
+              std::to_string(rows_), "-s", session, "-c", directory.string(), "sh " + quoted(files / "run.sh")});
     if (started.status != 0) throw std::runtime_error("tmux new-session failed: " + describe(started));
 }
 
@@ -216,8 +225,8 @@ std::string TmuxSession::unrestored(const Ending& ending) {
         faults += "settings " + without_line_end(ending.settings_after) + " instead of " +
                   without_line_end(ending.settings_before) + "; ";
     // A new window's pane, which no program has touched, in the same size.
-    const std::string fresh_pane =
-        without_line_end(tmux({"new-window", "-d", "-P", "-F", "#{pane_id}", "-t", session, "exec sleep 100000"}).output);
+    const std::string fresh_pane = without_line_end(
+        tmux({"new-window", "-d", "-P", "-F", "#{pane_id}", "-t", session, "exec sleep 100000"}).output);
     const std::string fresh = modes(fresh_pane);
     tmux({"kill-pane", "-t", fresh_pane});
     const std::string now = modes(session);

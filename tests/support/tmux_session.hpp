@@ -44,14 +44,14 @@ struct PaneRun {
     int rows = 25;
     std::filesystem::path program = ZOLT_EXECUTABLE;
     std::vector<std::string> arguments;
-    std::string piped_from;    // shell text whose output is piped into the program: "printf 'x\\r'"
-    std::string redirections;  // shell text after the command: "<&-", "< input", "> out"
-    std::string setup;         // shell text run before the first `stty -g`, e.g. to move the cursor
+    std::string piped_from;           // shell text whose output is piped into the program: "printf 'x\\r'"
+    std::string redirections;         // shell text after the command: "<&-", "< input", "> out"
+    std::string setup;                // shell text run before the first `stty -g`, e.g. to move the cursor
     std::filesystem::path directory;  // the working directory; empty: a temporary one of the session's
 };
 
 class TmuxSession {
-public:
+  public:
     explicit TmuxSession(const PaneRun& run);
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
@@ -99,7 +99,7 @@ public:
     // everything.
     std::string unrestored(const Ending& ending);
 
-private:
+  private:
     RunResult tmux(std::vector<std::string> arguments);
     // A pane's modes, described.
     std::string modes(const std::string& pane);

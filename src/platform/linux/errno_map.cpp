@@ -22,7 +22,7 @@ constexpr std::array file_rows{
     ErrnoRow{EACCES, error::path_file_access_error},
     ErrnoRow{EPERM, error::path_file_access_error},
     ErrnoRow{EISDIR, error::path_file_access_error},
-    ErrnoRow{EROFS, error::permission_denied},  // write-protected
+    ErrnoRow{EROFS, error::permission_denied},   // write-protected
     ErrnoRow{EAGAIN, error::permission_denied},  // a lock or sharing refusal
     ErrnoRow{ETXTBSY, error::permission_denied},
     ErrnoRow{ENOSPC, error::disk_full},
@@ -34,12 +34,9 @@ constexpr std::array file_rows{
 };
 
 constexpr std::array printer_rows{
-    ErrnoRow{ENOSPC, error::out_of_paper},
-    ErrnoRow{EAGAIN, error::device_timeout},
-    ErrnoRow{ETIMEDOUT, error::device_timeout},
-    ErrnoRow{EBUSY, error::device_timeout},
-    ErrnoRow{EIO, error::device_fault},
-    ErrnoRow{ENXIO, error::device_unavailable},
+    ErrnoRow{ENOSPC, error::out_of_paper},       ErrnoRow{EAGAIN, error::device_timeout},
+    ErrnoRow{ETIMEDOUT, error::device_timeout},  ErrnoRow{EBUSY, error::device_timeout},
+    ErrnoRow{EIO, error::device_fault},          ErrnoRow{ENXIO, error::device_unavailable},
     ErrnoRow{ENODEV, error::device_unavailable},
 };
 
@@ -50,40 +47,33 @@ ErrorCode lookup(const std::array<ErrnoRow, N>& rows, int errno_value, ErrorCode
     return otherwise;
 }
 
-bool is_device_failure(ErrorCode code) {
-    return code == error::device_io_error || code == error::disk_not_ready;
-}
+bool is_device_failure(ErrorCode code) { return code == error::device_io_error || code == error::disk_not_ready; }
 
 }  // namespace
 
 ErrorCode file_error(FileStep step, int errno_value) {
     switch (step) {
-    case FileStep::Search: {
-        const ErrorCode code = lookup(file_rows, errno_value, error::none);
-        return is_device_failure(code) ? code : error::none;
-    }
-    case FileStep::Create:
-        // No room in the directory for a new entry (no free inode or block).
-        if (errno_value == ENOSPC || errno_value == EDQUOT) return error::too_many_files;
-        // The name exists after all (a dangling symbolic link, or a race).
-        if (errno_value == EEXIST) return error::path_file_access_error;
-        return lookup(file_rows, errno_value, error::too_many_files);
-    case FileStep::Reopen:
-        if (errno_value == ENOENT) return error::file_not_found;
-        return lookup(file_rows, errno_value, error::too_many_files);
-    case FileStep::Open:
-        return lookup(file_rows, errno_value, error::too_many_files);
-    case FileStep::Truncate:
-    case FileStep::Write:
-        return lookup(file_rows, errno_value, error::path_file_access_error);
-    case FileStep::Close:
-        return lookup(file_rows, errno_value, error::device_io_error);
+        case FileStep::Search: {
+            const ErrorCode code = lookup(file_rows, errno_value, error::none);
+            return is_device_failure(code) ? code : error::none;
+        }
+        case FileStep::Create:
+            // No room in the directory for a new entry (no free inode or block).
+            if (errno_value == ENOSPC || errno_value == EDQUOT) return error::too_many_files;
+            // The name exists after all (a dangling symbolic link, or a race).
+            if (errno_value == EEXIST) return error::path_file_access_error;
+            return lookup(file_rows, errno_value, error::too_many_files);
+        case FileStep::Reopen:
+            if (errno_value == ENOENT) return error::file_not_found;
+            return lookup(file_rows, errno_value, error::too_many_files);
+        case FileStep::Open: return lookup(file_rows, errno_value, error::too_many_files);
+        case FileStep::Truncate:
+        case FileStep::Write: return lookup(file_rows, errno_value, error::path_file_access_error);
+        case FileStep::Close: return lookup(file_rows, errno_value, error::device_io_error);
     }
     return error::device_io_error;
 }
 
-ErrorCode printer_error(int errno_value) {
-    return lookup(printer_rows, errno_value, error::device_io_error);
-}
+ErrorCode printer_error(int errno_value) { return lookup(printer_rows, errno_value, error::device_io_error); }
 
 }  // namespace zolt::platform

@@ -16,7 +16,7 @@ namespace zolt::platform {
 void push_undo_write(int fd, std::string_view bytes);  // at most 32 bytes
 void push_undo_modes(int fd, const termios& modes);    // tcsetattr back
 void push_undo_close(int fd);
-void push_undo_signal(int signal_number);              // its present action back
+void push_undo_signal(int signal_number);  // its present action back
 
 // Ignores the signal, its present action kept for the undo.
 void ignore_signal(int signal_number);

@@ -109,8 +109,7 @@ FoundFile find_matching(const std::string& directory, std::string_view pattern) 
         if (first && entry >= *first) return;
         if (!pc_name_matches(pattern, entry)) return;
         struct stat status;
-        if (fstatat(dirfd(dir.get()), std::string(entry).c_str(), &status, 0) == 0 &&
-            is_ordinary_file(entry, status))
+        if (fstatat(dirfd(dir.get()), std::string(entry).c_str(), &status, 0) == 0 && is_ordinary_file(entry, status))
             first = std::string(entry);
     });
     if (errno != 0) return {{}, file_error(FileStep::Search, errno)};
@@ -203,13 +202,9 @@ OpenedFile LinuxFileSystem::open_output(std::string_view full_name) {
         return failed(file_error(FileStep::Open, errno));
     }
     switch (target_of(fd)) {
-    case Target::DiskFile:
-        return {fd, existed, false, error::none};
-    case Target::Stream:
-        raw_devices.make_raw(fd);
-        return {fd, existed, true, error::none};
-    case Target::Neither:
-        break;
+        case Target::DiskFile: return {fd, existed, false, error::none};
+        case Target::Stream: raw_devices.make_raw(fd); return {fd, existed, true, error::none};
+        case Target::Neither: break;
     }
     ::close(fd);
     return failed(error::path_file_access_error);

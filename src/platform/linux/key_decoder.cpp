@@ -30,9 +30,18 @@ constexpr Scans insert{82, 82, 146, 162};
 constexpr Scans del{83, 83, 147, 163};
 
 constexpr std::array<Scans, 12> function_keys = {{
-    {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106}, {62, 87, 97, 107},
-    {63, 88, 98, 108}, {64, 89, 99, 109}, {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+    {59, 84, 94, 104},
+    {60, 85, 95, 105},
+    {61, 86, 96, 106},
+    {62, 87, 97, 107},
+    {63, 88, 98, 108},
+    {64, 89, 99, 109},
+    {65, 90, 100, 110},
+    {66, 91, 101, 111},
+    {67, 92, 102, 112},
+    {68, 93, 103, 113},
+    {133, 135, 137, 139},
+    {134, 136, 138, 140},
 }};
 
 constexpr Key escape_key{27, 1};
@@ -269,7 +278,7 @@ bool sequence_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
         else
             d.malformed = true;
     } else if (byte >= 0x20 && byte <= 0x2F && !(byte == '$' && d.state == State::Csi)) {
-        d.malformed = true;  // intermediate bytes: no key sends them
+        d.malformed = true;                     // intermediate bytes: no key sends them
     } else if (byte >= 0x20 && byte <= 0x7E) {  // a final byte, or rxvt's '$' for Shift
         if (d.state == State::Csi)
             finish_csi(d, static_cast<char>(byte), out);
@@ -287,9 +296,7 @@ bool sequence_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
 void decode_byte(KeyDecoder& d, std::uint8_t byte, std::chrono::milliseconds now, KeyEvents& out) {
     d.last_byte = now;
     switch (d.state) {
-        case State::Ground:
-            ground_byte(d, byte, out);
-            return;
+        case State::Ground: ground_byte(d, byte, out); return;
         case State::Escape:
             if (byte == '[') {
                 start_sequence(d, State::Csi);

@@ -36,10 +36,10 @@ using KeyEvents = std::vector<KeyEvent>;
 struct KeyDecoder {
     enum class State { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8 };
     State state = State::Ground;
-    std::string parameters;  // of the sequence so far: digits and ';'
-    bool malformed = false;  // the sequence holds something no key sends
-    char32_t code_point = 0; // of the UTF-8 character so far
-    int utf8_left = 0;       // continuation bytes still to come
+    std::string parameters;   // of the sequence so far: digits and ';'
+    bool malformed = false;   // the sequence holds something no key sends
+    char32_t code_point = 0;  // of the UTF-8 character so far
+    int utf8_left = 0;        // continuation bytes still to come
     char32_t utf8_minimum = 0;
     std::chrono::milliseconds last_byte{0};
     // A cursor position request is out: CSI row;col R is its answer (a

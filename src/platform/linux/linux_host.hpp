@@ -11,7 +11,7 @@
 namespace zolt::platform {
 
 class LinuxHost {
-public:
+  public:
     explicit LinuxHost(PrinterDevices printers = default_printer_devices());
     ~LinuxHost();
     LinuxHost(const LinuxHost&) = delete;
@@ -19,7 +19,7 @@ public:
 
     Host& host();
 
-private:
+  private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

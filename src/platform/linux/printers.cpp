@@ -31,8 +31,7 @@ int open_device(const std::vector<std::string>& paths) {
 
 PrinterDevices default_printer_devices() {
     PrinterDevices devices;
-    for (int n = 0; n < 3; ++n)
-        devices.paths[n] = {"/dev/lp" + std::to_string(n), "/dev/usb/lp" + std::to_string(n)};
+    for (int n = 0; n < 3; ++n) devices.paths[n] = {"/dev/lp" + std::to_string(n), "/dev/usb/lp" + std::to_string(n)};
     return devices;
 }
 

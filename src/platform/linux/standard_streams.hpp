@@ -1,7 +1,7 @@
 #pragma once
 // Standard input and output on Linux: a handle is the console when it is the
-// controlling terminal (another terminal is as redirected as a file). Output is collected and written in large pieces, before input is
-// awaited and when the program ends.
+// controlling terminal (another terminal is as redirected as a file). Output is collected and written in large pieces,
+// before input is awaited and when the program ends.
 
 #include <optional>
 #include <string>

@@ -69,7 +69,13 @@ Terminal start_terminal(LinuxStreams& streams) {
     // Undone in reverse: the region and autowrap (the cursor saved and put
     // back, as resetting the region moves it home), then the cursor's look.
     push_undo_write(fd, "\x1b[?25h\x1b[0 q");
-    push_undo_write(fd, "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[?7h");
+    push_undo_write(fd,
+                    "\x1b"
+                    "7"
+                    "\x1b[r"
+                    "\x1b"
+                    "8"
+                    "\x1b[?7h");
     // Sent with the first flush, with the cursor placed where the model has it.
     auto display = std::make_unique<TerminalDisplay>(fd, columns, rows, start, window_region(rows) + "\x1b[?7l");
     return {std::move(display), std::move(keyboard)};

@@ -25,9 +25,7 @@ void append_csi(std::string& out, int a, int b, char final) {
     out += final;
 }
 
-bool same(const std::optional<Position>& a, Position b) {
-    return a && a->row == b.row && a->column == b.column;
-}
+bool same(const std::optional<Position>& a, Position b) { return a && a->row == b.row && a->column == b.column; }
 
 // The cursor to `at`, unless it stands there.
 void place(TerminalDisplay& d, Position at) {
@@ -46,8 +44,8 @@ std::string window_region(int rows) {
     return region;
 }
 
-TerminalDisplay::TerminalDisplay(int fd, int columns, int rows, std::optional<Position> start,
-                                 std::string pending, std::optional<Position> shown)
+TerminalDisplay::TerminalDisplay(int fd, int columns, int rows, std::optional<Position> start, std::string pending,
+                                 std::optional<Position> shown)
     : fd(fd), columns_(columns), rows_(rows), start_(start), pending(std::move(pending)), shown(shown) {}
 
 void TerminalDisplay::write_cells(int row, int column, std::string_view bytes) {
@@ -72,7 +70,9 @@ void TerminalDisplay::scroll_up(int top_row, int bottom_row) {
     }
     const int column = shown && shown->row == bottom_row ? shown->column : 1;
     place(*this, {bottom_row, column});
-    pending += "\x1b" "D";  // index: down one row, scrolling the region at its bottom
+    pending +=
+        "\x1b"
+        "D";  // index: down one row, scrolling the region at its bottom
     if (!window) {
         pending += window_region(rows_);
         shown.reset();

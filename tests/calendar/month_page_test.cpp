@@ -11,8 +11,8 @@
 #include "calendar/calendar_fixture.hpp"
 #include "calendar/month_page.hpp"
 #include "calendar/year_tables.hpp"
+#include "console/console.hpp"
 #include "console/output_channel.hpp"
-#include "console/runtime.hpp"
 #include "console/text.hpp"
 
 namespace zolt::testing {
@@ -134,8 +134,7 @@ TEST(MonthPages, FileHoldsThePagesWithCrLfAndAFormFeedAroundEach) {
     EXPECT_EQ(run_program(scripted.host), 0);
 
     const std::string file = read_file(only_file(directory.path));
-    const std::string first_two =
-        "\f" + on_paper(january_2024_display) + "\f" + on_paper(february_2024_display) + "\f";
+    const std::string first_two = "\f" + on_paper(january_2024_display) + "\f" + on_paper(february_2024_display) + "\f";
     EXPECT_EQ(file.substr(0, first_two.size()), first_two);
     EXPECT_EQ(file.find("(*)"), std::string::npos);
     EXPECT_EQ(file_pages(file).size(), 12u);
@@ -245,39 +244,39 @@ TEST(MonthPages, EachMonthStartsInTheColumnAfterThePreviousMonthsLastDay) {
     WorkingDirectory directory;
     for (int y = 1899; y <= 2031; ++y) {
         ScriptedHost scripted;
-        console::Runtime rt = console::start_console(scripted.host);
-        console::open_output(rt, "year.txt");
+        console::Console console = console::start_console(scripted.host);
+        console::open_output(console, "year.txt");
         calendar::CalendarRun run;
         run.year = static_cast<std::int16_t>(y);
         run.destination = calendar::Destination::File;
         calendar::MonthTable table;
-        calendar::build_year_tables(rt, run, table);
+        calendar::build_year_tables(console, run, table);
         for (unsigned m = 1; m <= 12; ++m) {
-            calendar::render_month(rt, run, table, static_cast<int>(m));
+            calendar::render_month(console, run, table, static_cast<int>(m));
             const year_month last = year{y} / month{m};
             const year_month next = last + months{1};
             ASSERT_EQ(run.last_column, weekday_column(last / std::chrono::last)) << y << "-" << m;
             ASSERT_EQ(run.first_column, weekday_column(next / 1)) << y << "-" << m;
         }
-        console::close_all_channels(rt);
+        console::close_all_channels(console);
     }
 }
 
 TEST(MonthPages, AMonthEndingOnSaturdayHandsColumnOneOn) {
     WorkingDirectory directory;
     ScriptedHost scripted;
-    console::Runtime rt = console::start_console(scripted.host);
-    console::open_output(rt, "year.txt");
+    console::Console console = console::start_console(scripted.host);
+    console::open_output(console, "year.txt");
     calendar::CalendarRun run;
     run.year = 2015;
     run.destination = calendar::Destination::File;
     calendar::MonthTable months;
-    calendar::build_year_tables(rt, run, months);
+    calendar::build_year_tables(console, run, months);
     run.first_column = 1;  // 1 February 2015 is a Sunday; the 28th a Saturday
-    calendar::render_month(rt, run, months, 2);
+    calendar::render_month(console, run, months, 2);
     EXPECT_EQ(run.last_column, 7.0f);
     EXPECT_EQ(run.first_column, 1.0f);
-    console::close_all_channels(rt);
+    console::close_all_channels(console);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/year_tables.hpp"
-#include "console/runtime.hpp"
+#include "console/console.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::testing {
@@ -19,15 +19,15 @@ struct Tables {
 };
 
 Tables build(ScriptedHost& scripted, int year) {
-    console::Runtime rt = console::start_console(scripted.host);
+    console::Console console = console::start_console(scripted.host);
     Tables tables;
     tables.run.year = static_cast<std::int16_t>(year);
-    calendar::build_year_tables(rt, tables.run, tables.months);
+    calendar::build_year_tables(console, tables.run, tables.months);
     return tables;
 }
 
 TEST(YearTables, NamesAndLengthsComeFromTheDataLinesWithFebruaryWorkedOut) {
-    const char* const names[13] = {"",     "January", "Feburary", "March",   "April",    "May",     "June",
+    const char* const names[13] = {"",     "January", "Feburary",  "March",   "April",    "May",     "June",
                                    "July", "August",  "September", "October", "November", "December"};
     const int lengths[13] = {0, 31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const struct {

@@ -63,8 +63,8 @@ struct Redirected {
 
     ScriptedHost scripted;
     RecordingPrinters printers;
-    platform::Host host{scripted.display,  scripted.keyboard, scripted.streams, scripted.files,
-                        printers,          scripted.clock,    scripted.process};
+    platform::Host host{scripted.display, scripted.keyboard, scripted.streams, scripted.files,
+                        printers,         scripted.clock,    scripted.process};
 };
 
 std::string january_title(int year) { return std::string(29, ' ') + "January " + std::to_string(year); }
@@ -199,9 +199,8 @@ TEST(DestinationDialogue, PrinterAnswerNamesThePortAndThePrinterGetsFourLinesPer
         EXPECT_EQ(bytes.substr(0, 3), "\f\r\n");
         EXPECT_EQ(bytes.back(), '\f');
         const std::string empty_cells = ":         :         :         :         :         :         :         :\r\n";
-        const std::string first_week =
-            ":         : 1       : 2       : 3       : 4       : 5       : 6       :\r\n" + empty_cells + empty_cells +
-            empty_cells + std::string(71, '-') + "\r\n: 7 ";
+        const std::string first_week = ":         : 1       : 2       : 3       : 4       : 5       : 6       :\r\n" +
+                                       empty_cells + empty_cells + empty_cells + std::string(71, '-') + "\r\n: 7 ";
         EXPECT_NE(bytes.find(first_week), std::string::npos);
     }
 }

@@ -15,7 +15,7 @@ struct ConsoleFlags {
     bool output_is_console = false;
 };
 
-struct Runtime {
+struct Console {
     platform::Host& host;
     ConsoleFlags flags{};
     Screen screen{};
@@ -27,6 +27,6 @@ struct Runtime {
 };
 
 // Start-up: the console flags (standard output first), then the screen model.
-Runtime start_console(platform::Host& host);
+Console start_console(platform::Host& host);
 
 }  // namespace zolt::console
