@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time, all at once; fails on any crash,
 # leak, hang or sanitizer report. Usage: fuzz/run.sh SECONDS_PER_TARGET
+# (JOBS: parallel compile jobs; ZOLT_WARNINGS_AS_ERRORS=ON: warnings fail the build)
 set -euo pipefail
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DZOLT_WARNINGS_AS_ERRORS="${ZOLT_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
