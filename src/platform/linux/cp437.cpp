@@ -296,8 +296,8 @@ std::string_view cp437_glyph(std::uint8_t byte) {
 }
 
 void append_cp437(std::string& out, std::string_view bytes) {
-    for (unsigned char byte : bytes) {
-        const Utf8& glyph = glyphs[byte];
+    for (const char byte : bytes) {
+        const Utf8& glyph = glyphs[static_cast<unsigned char>(byte)];
         out.append(glyph.bytes, glyph.length);
     }
 }

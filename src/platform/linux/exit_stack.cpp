@@ -36,7 +36,7 @@ constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, 
 
 UndoStep& new_step(UndoStep::Kind kind) {
     if (step_count == static_cast<std::sig_atomic_t>(steps.size())) throw std::logic_error("exit stack full");
-    UndoStep& step = steps[step_count];
+    UndoStep& step = steps[static_cast<std::size_t>(step_count)];
     step = {};
     step.kind = kind;
     return step;
@@ -178,7 +178,7 @@ void unwind_exit_stack(std::size_t mark) {
         const std::sig_atomic_t top = step_count - 1;
         step_count = top;
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        run(steps[top]);
+        run(steps[static_cast<std::size_t>(top)]);
     }
 }
 

@@ -49,7 +49,7 @@ constexpr Key shift_tab{0, 15};
 constexpr Key alt_o{0, 24};
 
 // The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
-constexpr int shift = 2, alt = 3, ctrl = 5;
+constexpr int shift = 2, ctrl = 5;
 
 Key modified(const Scans& key, int modifier) {
     const int bits = modifier > 1 ? modifier - 1 : 0;
@@ -113,7 +113,11 @@ struct Numbers {
     std::array<int, 4> values{};
     int count = 0;
     bool valid = true;
-    int at(int i, int fallback) const { return i < count && values[i] > 0 ? values[i] : fallback; }
+    int at(int i, int fallback) const {
+        if (i >= count) return fallback;
+        const int value = values[static_cast<std::size_t>(i)];
+        return value > 0 ? value : fallback;
+    }
 };
 
 Numbers parse_numbers(std::string_view parameters) {
@@ -125,7 +129,7 @@ Numbers parse_numbers(std::string_view parameters) {
             if (numbers.count == static_cast<int>(numbers.values.size())) return {{}, 0, false};
             ++numbers.count;
         } else if (c >= '0' && c <= '9') {
-            int& value = numbers.values[numbers.count - 1];
+            int& value = numbers.values[static_cast<std::size_t>(numbers.count - 1)];
             if (value < 10000) value = value * 10 + (c - '0');
         } else {
             return {{}, 0, false};  // a private marker: mouse and other reports, no keys

@@ -9,7 +9,8 @@
 namespace zolt::platform {
 
 struct LinuxProcess final : Process {
-    LinuxProcess(Display& display, LinuxStreams& streams) : display(display), streams(streams) {}
+    LinuxProcess(Display& flushed_display, LinuxStreams& flushed_streams)
+        : display(flushed_display), streams(flushed_streams) {}
     void pause_briefly() override;  // 100 ms
     [[noreturn]] void exit(int status) override;
     [[noreturn]] void end_by_signal(int signal_number) override;

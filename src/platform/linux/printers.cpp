@@ -31,15 +31,16 @@ int open_device(const std::vector<std::string>& paths) {
 
 PrinterDevices default_printer_devices() {
     PrinterDevices devices;
-    for (int n = 0; n < 3; ++n) devices.paths[n] = {"/dev/lp" + std::to_string(n), "/dev/usb/lp" + std::to_string(n)};
+    for (std::size_t n = 0; n < devices.paths.size(); ++n)
+        devices.paths[n] = {"/dev/lp" + std::to_string(n), "/dev/usb/lp" + std::to_string(n)};
     return devices;
 }
 
-LinuxPrinterPorts::LinuxPrinterPorts(PrinterDevices devices) : devices(std::move(devices)) {}
+LinuxPrinterPorts::LinuxPrinterPorts(PrinterDevices paths) : devices(std::move(paths)) {}
 
 OpenedFile LinuxPrinterPorts::open(int port) {
     if (port < 1 || port > static_cast<int>(devices.paths.size())) return {-1, false, false, error::device_unavailable};
-    const int fd = open_device(devices.paths[port - 1]);
+    const int fd = open_device(devices.paths[static_cast<std::size_t>(port - 1)]);
     if (fd < 0) return {-1, false, false, error::device_unavailable};
     raw_devices.make_raw(fd);
     return {fd, false, true, error::none};

@@ -17,7 +17,7 @@ constexpr std::size_t piece = 64 * 1024;
 
 }  // namespace
 
-LinuxStreams::LinuxStreams(int input_fd, int output_fd) : input_fd(input_fd), output_fd(output_fd) {}
+LinuxStreams::LinuxStreams(int input_handle, int output_handle) : input_fd(input_handle), output_fd(output_handle) {}
 
 namespace {
 

@@ -22,8 +22,8 @@ constexpr std::chrono::milliseconds report_wait{200};
 // signals from Ctrl-C, Ctrl-Z and Ctrl-\, no flow control, no
 // translation of Enter; reads never block (poll(2) does the waiting).
 termios raw_modes(termios modes) {
-    modes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
     modes.c_cc[VMIN] = 0;
     modes.c_cc[VTIME] = 0;
     return modes;

@@ -44,9 +44,9 @@ std::string window_region(int rows) {
     return region;
 }
 
-TerminalDisplay::TerminalDisplay(int fd, int columns, int rows, std::optional<Position> start, std::string pending,
-                                 std::optional<Position> shown)
-    : fd(fd), columns_(columns), rows_(rows), start_(start), pending(std::move(pending)), shown(shown) {}
+TerminalDisplay::TerminalDisplay(int terminal_fd, int columns, int rows, std::optional<Position> start,
+                                 std::string unsent, std::optional<Position> cursor_shown)
+    : fd(terminal_fd), columns_(columns), rows_(rows), start_(start), pending(std::move(unsent)), shown(cursor_shown) {}
 
 void TerminalDisplay::write_cells(int row, int column, std::string_view bytes) {
     if (row < 1 || row > rows_ || column < 1 || column > columns_ || bytes.empty()) return;

@@ -70,7 +70,8 @@ Key take_key(TerminalKeyboard& k) {
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int fd, LinuxStreams* streams) : fd(fd), streams(streams) {}
+TerminalKeyboard::TerminalKeyboard(int terminal_fd, LinuxStreams* flushed_streams)
+    : fd(terminal_fd), streams(flushed_streams) {}
 
 std::optional<Key> TerminalKeyboard::poll() {
     throw_if_ending_signal();
