@@ -9,8 +9,8 @@
 
 #include "console/console.hpp"
 #include "console/errors.hpp"
-#include "console/line_editing.hpp"
-#include "console/line_editor.hpp"
+#include "console/line_edit.hpp"
+#include "console/read_line.hpp"
 #include "support/scripted_host.hpp"
 
 using namespace zolt;
@@ -48,7 +48,7 @@ void edit_on_screen(const std::uint8_t* data, std::size_t size) {
     scripted.keyboard.type(batch);
     console::Console console = console::start_console(scripted.host);
     try {
-        const console::Text line = console::LineEditor::read_line(console);
+        const console::Text line = console::read_line(console);
         if (line.size() > console::max_line_length) __builtin_trap();
     } catch (const testing::ProgramExit& exit) {
         if (exit.status != 0) __builtin_trap();  // only Ctrl-Break ends it early

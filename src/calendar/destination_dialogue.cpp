@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/console_output.hpp"
 #include "console/file_names.hpp"
 #include "console/output_channel.hpp"
 #include "console/prompted_input.hpp"
-#include "console/screen.hpp"
 #include "console/text.hpp"
 
 namespace zolt::calendar {
@@ -46,7 +46,7 @@ bool choose_destination(console::Console& console, CalendarRun& run) {
     if (console::texts_equal(answer, "f")) {
         run.destination = Destination::File;
         const console::Text name = ask(console, "Filename.ext");
-        if (!console::find_first_file(console, name).empty() && !overwrite_confirmed(console)) return false;
+        if (!console::find_first_file(console.host.files, name).empty() && !overwrite_confirmed(console)) return false;
         console::open_output(console, name);
         return true;
     }

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/console_input.hpp"
 #include "console/numbers.hpp"
 #include "console/output_channel.hpp"
-#include "console/screen.hpp"
 #include "console/text.hpp"
 
 namespace zolt::calendar {

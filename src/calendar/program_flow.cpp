@@ -6,15 +6,18 @@
 #include "calendar/month_page.hpp"
 #include "calendar/year_tables.hpp"
 #include "console/console.hpp"
+#include "console/console_output.hpp"
 #include "console/errors.hpp"
 #include "console/output_channel.hpp"
 #include "console/program_end.hpp"
 #include "console/prompted_input.hpp"
-#include "console/screen.hpp"
 #include "console/text.hpp"
 
 namespace zolt::calendar {
 
+namespace {
+
+// The year prompt and its range loop; returns an accepted year.
 std::int16_t ask_year(console::Console& console) {
     for (;;) {
         // An out-of-range year brings the whole prompt back, with no message.
@@ -23,8 +26,6 @@ std::int16_t ask_year(console::Console& console) {
         if (year >= 1899 && year <= 2031) return year;
     }
 }
-
-namespace {
 
 // The one fixed sequence; every failure ends it with the error report.
 [[noreturn]] void run_sequence(console::Console& console) {
@@ -42,9 +43,9 @@ namespace {
         for (int month = 1; month <= 12; ++month) render_month(console, run, months, month);
         console::end_program(console);
     } catch (const console::RunError& error) {
-        console::report_error(console, error);
+        console::end_with_error(console, error);
     } catch (const std::bad_alloc&) {
-        console::report_error(console, console::run_error(error::out_of_string_space));
+        console::end_with_error(console, console::run_error(error::out_of_string_space));
     }
 }
 

@@ -5,8 +5,8 @@ namespace zolt::console {
 Console start_console(platform::Host& host) {
     Console console{host};
     // Standard output is asked first, then standard input.
-    console.flags.output_is_console = host.streams.output_is_console();
-    console.flags.input_is_console = host.streams.input_is_console();
+    console.output_is_console = host.streams.output_is_console();
+    console.input.is_console = host.streams.input_is_console();
     start_screen(console);
     return console;
 }

@@ -71,7 +71,7 @@ std::string_view message_text(ErrorCode code) {
     return "Unprintable error";
 }
 
-std::string error_report(const RunError& error) {
+std::string error_report_text(const RunError& error) {
     char address[10];
     std::snprintf(address, sizeof address, "%04X:%04X", error.segment, error.offset);
     std::string report = "\r\n";

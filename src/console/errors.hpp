@@ -30,6 +30,6 @@ std::string_view message_text(ErrorCode code);
 
 // The report as written to standard output: CR LF, the message, " in ",
 // "module ", "ZOLT    ", " at address ", XXXX:XXXX, CR LF.
-std::string error_report(const RunError& error);
+std::string error_report_text(const RunError& error);
 
 }  // namespace zolt::console

@@ -1,6 +1,5 @@
 #include "console/file_names.hpp"
 
-#include "console/console.hpp"
 #include "console/errors.hpp"
 
 namespace zolt::console {
@@ -85,8 +84,7 @@ void append_character(FullName& full, Component& component, char c) {
 
 }  // namespace
 
-FullName full_file_name(Console& console, std::string_view name) {
-    platform::FileSystem& files = console.host.files;
+FullName full_file_name(platform::FileSystem& files, std::string_view name) {
     FullName full;
     char drive = current_drive;
     if (name.size() >= 2 && name[1] == ':') {
@@ -119,12 +117,10 @@ FullName full_file_name(Console& console, std::string_view name) {
     return full;
 }
 
-Text normalize_file_name(Console& console, std::string_view name) { return full_file_name(console, name).text; }
-
-Text find_first_file(Console& console, std::string_view name) {
-    Text pattern = full_file_name(console, name).text;
+Text find_first_file(platform::FileSystem& files, std::string_view name) {
+    Text pattern = full_file_name(files, name).text;
     if (is_separator(pattern.back())) pattern += "*.*";  // an empty name part: every file
-    const platform::FoundFile found = console.host.files.find_first(pattern);
+    const platform::FoundFile found = files.find_first(pattern);
     if (found.error != error::none) raise_error(found.error);
     return found.name;
 }

@@ -3,10 +3,9 @@
 // file-exists test.
 
 #include "console/text.hpp"
+#include "platform/host.hpp"
 
 namespace zolt::console {
-
-struct Console;
 
 inline constexpr std::size_t max_full_name_length = 129;
 
@@ -15,16 +14,13 @@ struct FullName {
     bool pattern = false;  // the typed name holds "*" or "?"
 };
 
-// The file name rules, telling also whether the name is a pattern: only what
-// was typed counts, not a "*" in the inserted directory.
-FullName full_file_name(Console& console, std::string_view name);
-
-// "year.txt" in C:\WORK gives "C:\WORK\YEAR.TXT". Raises Bad file name or
-// Device unavailable.
-Text normalize_file_name(Console& console, std::string_view name);
+// The file name rules: "year.txt" in C:\WORK gives "C:\WORK\YEAR.TXT". Tells
+// also whether the name is a pattern: only what was typed counts, not a "*"
+// in the inserted directory. Raises Bad file name or Device unavailable.
+FullName full_file_name(platform::FileSystem& files, std::string_view name);
 
 // The host's name of the first ordinary file matching the name (patterns
 // allowed), or the empty text.
-Text find_first_file(Console& console, std::string_view name);
+Text find_first_file(platform::FileSystem& files, std::string_view name);
 
 }  // namespace zolt::console

@@ -61,7 +61,7 @@ void open_printer(Console& console, int port) {
 }
 
 void open_file(Console& console, std::string_view name) {
-    FullName full = full_file_name(console, name);
+    FullName full = full_file_name(console.host.files, name);
     if (full.pattern) raise_error(error::bad_file_name);
     const platform::OpenedFile file = console.host.files.open_output(full.text);
     if (file.error != error::none) raise_error(file.error);

@@ -3,8 +3,9 @@
 #include <cstdlib>
 
 #include "console/console.hpp"
+#include "console/console_input.hpp"
+#include "console/console_output.hpp"
 #include "console/output_channel.hpp"
-#include "console/screen.hpp"
 
 namespace zolt::console {
 
@@ -24,13 +25,13 @@ void close_after_report(Console& console) {
 
 // A person at the console gets to read the report before the program ends.
 void await_key_at_console(Console& console) {
-    if (!console.flags.input_is_console || !console.flags.output_is_console) return;
+    if (!console.input.is_console || !console.output_is_console) return;
     write_direct(console, "\r\nHit any key to return to system");
-    console.host.process.pause_briefly();
-    console.host.keyboard.discard_typeahead();
+    console.host.process.sleep_briefly();
+    discard_typeahead(console.input);
     // The question shows only now, so a key pressed once it is seen counts.
-    wait_key(console);
-    console.host.keyboard.discard_typeahead();
+    read_key(console.input, KeyRead::AnyKey);
+    discard_typeahead(console.input);
     write_direct(console, "\r\n");
 }
 
@@ -42,15 +43,15 @@ void await_key_at_console(Console& console) {
 
 }  // namespace
 
-void report_error(Console& console, const RunError& error) {
-    write_direct(console, error_report(error));
+void end_with_error(Console& console, const RunError& error) {
+    write_direct(console, error_report_text(error));
     close_after_report(console);
     await_key_at_console(console);
     exit_program(console, status_error);
 }
 
-void report_break(Console& console) {
-    console.host.keyboard.discard_typeahead();
+void end_with_break(Console& console) {
+    discard_typeahead(console.input);
     write_direct(console, "*Break*");
     close_after_report(console);
     await_key_at_console(console);
@@ -62,7 +63,7 @@ void end_program(Console& console) {
         close_all_channels(console);
     } catch (const RunError& error) {
         // The last block not written is a failure, not a normal end.
-        report_error(console, error);
+        end_with_error(console, error);
     }
     exit_program(console, status_normal);
 }

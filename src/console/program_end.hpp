@@ -9,9 +9,9 @@ namespace zolt::console {
 struct Console;
 
 // The report line, the channel closed, the key wait at a console, status 255.
-[[noreturn]] void report_error(Console& console, const RunError& error);
+[[noreturn]] void end_with_error(Console& console, const RunError& error);
 // "*Break*" at the cursor, the channel closed, the key wait, status 0.
-[[noreturn]] void report_break(Console& console);
+[[noreturn]] void end_with_break(Console& console);
 // The channel closed, nothing written, status 0.
 [[noreturn]] void end_program(Console& console);
 // Told to end by a signal while waiting: the channel closed, so what is held

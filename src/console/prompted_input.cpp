@@ -1,10 +1,9 @@
 #include "console/prompted_input.hpp"
 
-#include "console/console.hpp"
+#include "console/console_output.hpp"
 #include "console/errors.hpp"
 #include "console/items.hpp"
-#include "console/line_editor.hpp"
-#include "console/screen.hpp"
+#include "console/read_line.hpp"
 
 namespace zolt::console {
 
@@ -15,7 +14,7 @@ namespace {
 ScannedItem read_item(Console& console, ItemKind kind) {
     for (;;) {
         write_console_text(console, "? ");
-        const Text line = LineEditor::read_line(console);
+        const Text line = read_line(console);
         write_console_line_end(console);
         try {
             ScannedItem item = scan_item(kind, line, 0);

@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "console/console.hpp"
-#include "console/program_end.hpp"
 
 namespace zolt::console {
 
@@ -145,20 +144,6 @@ void write_runs(Console& console, std::string_view bytes, IsControl is_control, 
     mirror_cursor(console);
 }
 
-Text key_text(platform::Key key) {
-    if (key.code != 0) return Text(1, static_cast<char>(key.code));
-    return Text{'\0', static_cast<char>(key.scan)};
-}
-
-// One byte of redirected standard input as a key; its end ends the program.
-Text redirected_key(Console& console) {
-    console.host.display.flush();
-    const auto byte = console.host.streams.read_byte();
-    if (!byte) end_program(console);
-    console.after_input_carriage_return = *byte == carriage_return;
-    return Text(1, static_cast<char>(*byte));
-}
-
 }  // namespace
 
 void start_screen(Console& console) {
@@ -194,38 +179,7 @@ void screen_move_cursor(Console& console, int row, int column) {
     mirror_cursor(console);
 }
 
-void write_console_text(Console& console, std::string_view text) {
-    if (console.flags.output_is_console) {
-        const int column = console.screen.column - 1;
-        if (column != 0 && column + static_cast<long>(text.size()) > console.screen.columns)
-            screen_write(console, "\r");
-        screen_write(console, text);
-        return;
-    }
-    Text out;
-    out.reserve(text.size());
-    for (const char byte : text) {
-        if (byte == '\r' || byte == '\n')
-            out += "\r\n";
-        else
-            out += byte;
-    }
-    console.host.streams.write(out);
-}
-
-void write_console_line_end(Console& console) {
-    if (console.flags.output_is_console)
-        screen_write(console, "\r");
-    else
-        console.host.streams.write("\r\n");
-}
-
-void write_direct(Console& console, std::string_view bytes) {
-    if (!console.flags.output_is_console) {
-        console.host.streams.write(bytes);
-        return;
-    }
-    // The operating system's console: CR back to column 1, LF one row down.
+void screen_write_direct(Console& console, std::string_view bytes) {
     const auto is_line_control = [](std::uint8_t code) { return code == carriage_return || code == line_feed; };
     write_runs(console, bytes, is_line_control, [&console](std::uint8_t code) {
         if (code == carriage_return)
@@ -233,23 +187,6 @@ void write_direct(Console& console, std::string_view bytes) {
         else
             row_down(console);
     });
-}
-
-Text poll_key(Console& console) {
-    if (!console.flags.input_is_console) return redirected_key(console);
-    console.host.display.flush();
-    const auto key = console.host.keyboard.poll();
-    return key ? key_text(*key) : Text{};
-}
-
-Text pause_for_key(Console& console) {
-    if (!console.flags.input_is_console) return redirected_key(console);
-    return key_text(wait_key(console));
-}
-
-platform::Key wait_key(Console& console) {
-    console.host.display.flush();
-    return console.host.keyboard.wait();
 }
 
 }  // namespace zolt::console

@@ -1,15 +1,11 @@
 #pragma once
-// The screen model and the console: the cursor, the text window of rows 1 to
-// rows - 1, the writing rules and control codes, console output that follows
-// standard output when it is redirected, and the key test. The model is the
-// truth; every change is mirrored on the host's display.
+// The screen model: the cursor, the text window of rows 1 to rows - 1, and
+// the writing rules and control codes. The model is the truth; every change
+// is mirrored on the host's display.
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include "console/text.hpp"
-#include "platform/host.hpp"
 
 namespace zolt::console {
 
@@ -32,32 +28,11 @@ std::uint8_t screen_cell(const Screen& screen, int row, int column);
 
 // The screen rules, for the screen device and the console on the display.
 void screen_write(Console& console, std::string_view bytes);
+// The operating system's console rules, for the error report: CR back to
+// column 1, LF one row down, every other byte shown as it is.
+void screen_write_direct(Console& console, std::string_view bytes);
 // Puts the cursor at (row, column), kept inside the text window; column may
 // be columns + 1, beyond the last column.
 void screen_move_cursor(Console& console, int row, int column);
-
-// Console output: the display, or standard output (CR and LF each as CR LF)
-// when standard output was redirected at start. On the display the fit rule
-// applies: a text that would run past the last column starts a new line.
-void write_console_text(Console& console, std::string_view text);
-// A line end on the console (a carriage return), which no fit rule delays.
-void write_console_line_end(Console& console);
-
-// The error report's direct output: to standard output unchanged when it is
-// redirected, else onto the display with CR to column 1 and LF one row down.
-void write_direct(Console& console, std::string_view bytes);
-
-// The key test: empty when no key waits, else the key (one character, or code
-// 0 and the scan code). With redirected input one byte per call; at its end
-// the program ends normally.
-Text poll_key(Console& console);
-
-// The pause after a page: what polling poll_key until it gives a key would
-// give, but blocking in the host instead of spinning. With redirected input
-// one byte; at its end the program ends normally.
-Text pause_for_key(Console& console);
-
-// Blocks for one key from the keyboard, the display flushed first.
-platform::Key wait_key(Console& console);
 
 }  // namespace zolt::console

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "console/errors.hpp"
+#include "platform/host.hpp"
 
 namespace zolt::console {
 

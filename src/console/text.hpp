@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.hpp"
+namespace zolt::platform {
+struct Clock;
+}
 
 namespace zolt::console {
 

@@ -136,8 +136,8 @@ struct Clock {
 
 struct Process {
     virtual ~Process() = default;
-    // The short fixed pause before the error report's key wait.
-    virtual void pause_briefly() = 0;
+    // A short fixed sleep before the error report's key wait.
+    virtual void sleep_briefly() = 0;
     // Ends the process with the status, the terminal restored. Never returns.
     [[noreturn]] virtual void exit(int status) = 0;
     // Ends the process by the signal it was told to end by (see Terminated),

@@ -1,5 +1,6 @@
 #include "calendar/calendar_fixture.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "calendar/month_page.hpp"
@@ -43,21 +44,12 @@ Rows trimmed_rows(const ScriptedDisplay& display) {
     return rows;
 }
 
-platform::Key PageCamera::wait() {
-    const Rows rows = trimmed_rows(display);
-    for (const std::string& row : rows)
-        if (row == "More:") {
-            pages.push_back(rows);
-            break;
-        }
-    return keys.wait();
+CameraHost::CameraHost() {
+    scripted.keyboard.on_wait = [this] {
+        const Rows rows = trimmed_rows(scripted.display);
+        if (std::find(rows.begin(), rows.end(), "More:") != rows.end()) pages.push_back(rows);
+    };
 }
-
-CameraHost::CameraHost()
-    : camera(scripted.keyboard, scripted.display), host{scripted.display,  camera,
-                                                        scripted.streams,  scripted.files,
-                                                        scripted.printers, scripted.clock,
-                                                        scripted.process} {}
 
 namespace {
 
@@ -91,7 +83,7 @@ std::vector<Rows> year_on_display(CameraHost& camera, std::int16_t year) {
     run.year = year;
     run.destination = calendar::Destination::Display;
     write_year(console, run);
-    return camera.camera.pages;
+    return camera.pages;
 }
 
 }  // namespace zolt::testing

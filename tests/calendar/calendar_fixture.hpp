@@ -29,25 +29,16 @@ int run_program(platform::Host& host);
 using Rows = std::vector<std::string>;
 Rows trimmed_rows(const ScriptedDisplay& display);
 
-// The scripted keyboard, photographing the display whenever the program
-// waits for a key while "More:" is on it: one photograph per month page.
-struct PageCamera final : platform::Keyboard {
-    PageCamera(ScriptedKeyboard& keys, ScriptedDisplay& display) : keys(keys), display(display) {}
-    std::optional<platform::Key> poll() override { return keys.poll(); }
-    platform::Key wait() override;
-    void discard_typeahead() override { keys.discard_typeahead(); }
-
-    ScriptedKeyboard& keys;
-    ScriptedDisplay& display;
-    std::vector<Rows> pages;
-};
-
-// A scripted host whose keyboard is a PageCamera.
+// A scripted host that photographs the display whenever the program waits
+// for a key while "More:" is on it: one photograph per month page.
 struct CameraHost {
     CameraHost();
+    CameraHost(const CameraHost&) = delete;
+    CameraHost& operator=(const CameraHost&) = delete;
+
     ScriptedHost scripted;
-    PageCamera camera;
-    platform::Host host;
+    platform::Host& host = scripted.host;
+    std::vector<Rows> pages;
 };
 
 // The calendar of a year as written by the page steps alone (tables, the

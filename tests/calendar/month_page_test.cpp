@@ -110,12 +110,12 @@ TEST(MonthPages, DisplayShowsEachPageAtItsPauseThenEndsOnAnEmptyScreen) {
 
     EXPECT_EQ(run_program(camera.host), 0);
 
-    ASSERT_EQ(camera.camera.pages.size(), 12u);
-    expect_display_shows(camera.camera.pages[0], january_2024_display);
-    expect_display_shows(camera.camera.pages[1], february_2024_display);
+    ASSERT_EQ(camera.pages.size(), 12u);
+    expect_display_shows(camera.pages[0], january_2024_display);
+    expect_display_shows(camera.pages[1], february_2024_display);
     for (std::size_t month = 0; month < 12; ++month) {
         if (month == 1) continue;
-        for (const std::string& row : camera.camera.pages[month])
+        for (const std::string& row : camera.pages[month])
             EXPECT_EQ(row.find("(*)"), std::string::npos) << "month " << month + 1;
     }
 

@@ -12,10 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.hpp"
 #include "console/errors.hpp"
 #include "console/file_names.hpp"
-#include "support/scripted_host.hpp"
+#include "platform/linux/files.hpp"
 
 namespace zolt::console {
 namespace {
@@ -38,18 +37,10 @@ struct WorkFileSystem final : platform::FileSystem {
     std::optional<std::string> directory = "\\WORK";
 };
 
-struct WorkDrive {
-    testing::ScriptedHost scripted;
-    WorkFileSystem files;
-    platform::Host host{scripted.display,  scripted.keyboard, scripted.streams, files,
-                        scripted.printers, scripted.clock,    scripted.process};
-    Console console{host};
-};
-
 // The code the rules raise for a name, or 0 when they accept it.
-int raised_code(Console& console, std::string_view name) {
+int raised_code(platform::FileSystem& files, std::string_view name) {
     try {
-        normalize_file_name(console, name);
+        full_file_name(files, name);
     } catch (const RunError& error) {
         return error.code;
     }
@@ -62,7 +53,7 @@ struct NameCase {
 };
 
 TEST(FileNameRules, TurnTypedNamesIntoFullNames) {
-    WorkDrive drive;
+    WorkFileSystem files;
     const NameCase cases[] = {
         // The examples of the file name rules.
         {"year.txt", "C:\\WORK\\YEAR.TXT"},
@@ -104,7 +95,7 @@ TEST(FileNameRules, TurnTypedNamesIntoFullNames) {
     };
     for (const NameCase& c : cases) {
         try {
-            EXPECT_EQ(normalize_file_name(drive.console, c.typed), c.full) << c.typed;
+            EXPECT_EQ(full_file_name(files, c.typed).text, c.full) << c.typed;
         } catch (const RunError& error) {
             ADD_FAILURE() << c.typed << " raised " << message_text(error.code);
         }
@@ -112,11 +103,11 @@ TEST(FileNameRules, TurnTypedNamesIntoFullNames) {
 }
 
 TEST(FileNameRules, RejectBadNames) {
-    WorkDrive drive;
+    WorkFileSystem files;
     const std::string bad_characters[] = {
         "\"", "+", ",", ":", ";", "<", "=", ">", "[", "]", "|", std::string(1, '\0'), "\x01", "\x1f", "\t"};
     for (const std::string& c : bad_characters)
-        EXPECT_EQ(raised_code(drive.console, "ab" + c + "c.txt"), error::bad_file_name) << int(c[0]);
+        EXPECT_EQ(raised_code(files, "ab" + c + "c.txt"), error::bad_file_name) << int(c[0]);
 
     const std::string bad_names[] = {
         "calendar1990.txt",  // the inserted dot makes the typed one a second dot
@@ -136,37 +127,37 @@ TEST(FileNameRules, RejectBadNames) {
         "xy:z",  // a colon elsewhere than second
         "c:a:b",
     };
-    for (const std::string& name : bad_names) EXPECT_EQ(raised_code(drive.console, name), error::bad_file_name) << name;
+    for (const std::string& name : bad_names) EXPECT_EQ(raised_code(files, name), error::bad_file_name) << name;
 
-    EXPECT_EQ(raised_code(drive.console, "b:x"), error::device_unavailable);
-    EXPECT_EQ(raised_code(drive.console, "1:x"), error::device_unavailable);
-    drive.files.directory = std::nullopt;  // a current directory that cannot be read
-    EXPECT_EQ(raised_code(drive.console, "year.txt"), error::device_unavailable);
-    EXPECT_EQ(raised_code(drive.console, "\\year.txt"), 0);  // no current directory needed
+    EXPECT_EQ(raised_code(files, "b:x"), error::device_unavailable);
+    EXPECT_EQ(raised_code(files, "1:x"), error::device_unavailable);
+    files.directory = std::nullopt;  // a current directory that cannot be read
+    EXPECT_EQ(raised_code(files, "year.txt"), error::device_unavailable);
+    EXPECT_EQ(raised_code(files, "\\year.txt"), 0);  // no current directory needed
 }
 
 TEST(FileNameRules, LimitTheFullNameWithTheInsertedDirectoryTo129Characters) {
-    WorkDrive drive;
-    drive.files.directory = "\\" + std::string(115, 'D');  // "C:\DDD...D\" is 119 characters
-    EXPECT_EQ(normalize_file_name(drive.console, "abcdefgh.t").size(), 129u);
-    EXPECT_EQ(raised_code(drive.console, "abcdefgh.tx"), error::bad_file_name);
-    EXPECT_EQ(raised_code(drive.console, "abcdefghijk"), error::bad_file_name);
+    WorkFileSystem files;
+    files.directory = "\\" + std::string(115, 'D');  // "C:\DDD...D\" is 119 characters
+    EXPECT_EQ(full_file_name(files, "abcdefgh.t").text.size(), 129u);
+    EXPECT_EQ(raised_code(files, "abcdefgh.tx"), error::bad_file_name);
+    EXPECT_EQ(raised_code(files, "abcdefghijk"), error::bad_file_name);
     // Characters dropped from the extension do not count.
-    EXPECT_EQ(normalize_file_name(drive.console, "abcdef.tuvwxyz").size(), 129u);
+    EXPECT_EQ(full_file_name(files, "abcdef.tuvwxyz").text.size(), 129u);
     // The limit is on the full name as it ends up, after ".." took its part.
-    EXPECT_EQ(normalize_file_name(drive.console, "abcdefgh\\abcdefgh\\..\\..\\y").size(), 120u);
+    EXPECT_EQ(full_file_name(files, "abcdefgh\\abcdefgh\\..\\..\\y").text.size(), 120u);
 }
 
 TEST(FileNameRules, TellAPatternOnlyByWhatWasTyped) {
-    WorkDrive drive;
-    EXPECT_TRUE(full_file_name(drive.console, "*.txt").pattern);
-    EXPECT_TRUE(full_file_name(drive.console, "a?").pattern);
-    EXPECT_TRUE(full_file_name(drive.console, "*\\x").pattern);
-    EXPECT_FALSE(full_file_name(drive.console, "year.txt").pattern);
-    EXPECT_FALSE(full_file_name(drive.console, "a.txt*").pattern);  // the "*" was dropped
-    drive.files.directory = "\\what?";
-    EXPECT_EQ(full_file_name(drive.console, "year.txt").text, "C:\\what?\\YEAR.TXT");
-    EXPECT_FALSE(full_file_name(drive.console, "year.txt").pattern);
+    WorkFileSystem files;
+    EXPECT_TRUE(full_file_name(files, "*.txt").pattern);
+    EXPECT_TRUE(full_file_name(files, "a?").pattern);
+    EXPECT_TRUE(full_file_name(files, "*\\x").pattern);
+    EXPECT_FALSE(full_file_name(files, "year.txt").pattern);
+    EXPECT_FALSE(full_file_name(files, "a.txt*").pattern);  // the "*" was dropped
+    files.directory = "\\what?";
+    EXPECT_EQ(full_file_name(files, "year.txt").text, "C:\\what?\\YEAR.TXT");
+    EXPECT_FALSE(full_file_name(files, "year.txt").pattern);
 }
 
 // A fresh working directory on the real file system, for as long as it lives.
@@ -195,23 +186,22 @@ struct TempWorkingDirectory {
 
 TEST(FileNameRules, InsertTheRealWorkingDirectory) {
     TempWorkingDirectory work;
-    testing::ScriptedHost scripted;
-    Console console{scripted.host};
-    EXPECT_EQ(normalize_file_name(console, "year.txt"), work.pc_form() + "\\YEAR.TXT");
+    platform::LinuxFileSystem files;
+    EXPECT_EQ(full_file_name(files, "year.txt").text, work.pc_form() + "\\YEAR.TXT");
     const std::string parent = work.pc_form().substr(0, work.pc_form().rfind('\\'));
-    EXPECT_EQ(normalize_file_name(console, "..\\y.txt"), parent + "\\Y.TXT");
-    EXPECT_EQ(raised_code(console, "a:\\out.text"), error::device_unavailable);  // drive C only
+    EXPECT_EQ(full_file_name(files, "..\\y.txt").text, parent + "\\Y.TXT");
+    EXPECT_EQ(raised_code(files, "a:\\out.text"), error::device_unavailable);  // drive C only
 
     fs::create_directory(work.path / "gone");
     fs::current_path(work.path / "gone");
     fs::remove(work.path / "gone");
-    EXPECT_EQ(raised_code(console, "year.txt"), error::device_unavailable);
+    EXPECT_EQ(raised_code(files, "year.txt"), error::device_unavailable);
 }
 
 // The file-exists test's answer, or the message it raised.
-std::string exists_answer(Console& console, std::string_view name) {
+std::string exists_answer(platform::FileSystem& files, std::string_view name) {
     try {
-        return find_first_file(console, name);
+        return find_first_file(files, name);
     } catch (const RunError& error) {
         return std::string("raised ") + std::string(message_text(error.code));
     }
@@ -227,8 +217,7 @@ TEST(FileExistsTest, FindsTheFirstMatchingOrdinaryFile) {
     fs::create_directory(work.path / "dirs" / "inner.txt");
     work.touch("sub/b.dat");
     work.touch("sub/a.dat");
-    testing::ScriptedHost scripted;
-    Console console{scripted.host};
+    platform::LinuxFileSystem files;
 
     const NameCase cases[] = {
         {"year.txt", "year.txt"},
@@ -251,7 +240,7 @@ TEST(FileExistsTest, FindsTheFirstMatchingOrdinaryFile) {
         {"z:x", "raised Device unavailable"},
         {"a:\\", "raised Device unavailable"},
     };
-    for (const NameCase& c : cases) EXPECT_EQ(exists_answer(console, c.typed), c.full) << c.typed;
+    for (const NameCase& c : cases) EXPECT_EQ(exists_answer(files, c.typed), c.full) << c.typed;
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/console_output.hpp"
 #include "console/output_channel.hpp"
 #include "console/prompted_input.hpp"
-#include "console/screen.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
@@ -54,9 +54,9 @@ TEST(ErrorReport, GoesByteForByteToRedirectedStandardOutputWithNoKeyWait) {
         ScriptedHost scripted;
         scripted.streams.output_console = false;
         Console console = start_console(scripted.host);
-        EXPECT_EQ(exit_status([&] { report_error(console, report.error); }), 255);
+        EXPECT_EQ(exit_status([&] { end_with_error(console, report.error); }), 255);
         EXPECT_EQ(scripted.streams.output, report.bytes);
-        EXPECT_EQ(scripted.process.pauses, 0);
+        EXPECT_EQ(scripted.process.sleeps, 0);
         EXPECT_EQ(scripted.display.trimmed_row(1), "");
     }
 }
@@ -67,16 +67,16 @@ TEST(ErrorReport, AtAConsoleWaitsForAKeyTypedAfterTheMessage) {
     write_console_text(console, "Year(1899-2031)? 20");
     scripted.keyboard.type("typed ahead");
     scripted.keyboard.type({char_key('k')});
-    EXPECT_EQ(exit_status([&] { report_error(console, path_not_found); }), 255);
+    EXPECT_EQ(exit_status([&] { end_with_error(console, path_not_found); }), 255);
     EXPECT_EQ(scripted.display.trimmed_row(1), "Year(1899-2031)? 20");
     EXPECT_EQ(scripted.display.trimmed_row(2), path_not_found_line);
     EXPECT_EQ(scripted.display.trimmed_row(3), "");
     EXPECT_EQ(scripted.display.trimmed_row(4), "Hit any key to return to system");
     EXPECT_EQ(scripted.display.cursor.row, 5);
     EXPECT_EQ(scripted.display.cursor.column, 1);
-    EXPECT_EQ(scripted.process.pauses, 1);
+    EXPECT_EQ(scripted.process.sleeps, 1);
     EXPECT_EQ(scripted.keyboard.discards, 2);  // before the wait and after it
-    for (const auto& batch : scripted.keyboard.batches) EXPECT_TRUE(batch.empty());
+    EXPECT_FALSE(scripted.keyboard.keys_left());
     EXPECT_EQ(scripted.streams.output, "");
 }
 
@@ -89,7 +89,7 @@ TEST(ErrorReport, WithOnlyInputRedirectedGoesToTheDisplayWithNoKeyWait) {
         try {
             input_integer(console);
         } catch (const RunError& raised) {
-            report_error(console, raised);
+            end_with_error(console, raised);
         }
     });
     EXPECT_EQ(status, 255);
@@ -97,7 +97,7 @@ TEST(ErrorReport, WithOnlyInputRedirectedGoesToTheDisplayWithNoKeyWait) {
     EXPECT_EQ(scripted.display.trimmed_row(2).substr(0, 35), "Input past end of file in module ZO");
     EXPECT_EQ(scripted.display.trimmed_row(3), "");
     EXPECT_EQ(scripted.display.trimmed_row(4), "");
-    EXPECT_EQ(scripted.process.pauses, 0);
+    EXPECT_EQ(scripted.process.sleeps, 0);
     EXPECT_EQ(scripted.streams.output, "");
 }
 
@@ -110,7 +110,7 @@ TEST(NormalEnd, WritesNothingAndAwaitsNoKey) {
     EXPECT_EQ(scripted.display.trimmed_row(1), "x");
     EXPECT_EQ(scripted.display.trimmed_row(2), "");
     EXPECT_EQ(scripted.streams.output, "");
-    EXPECT_EQ(scripted.process.pauses, 0);
+    EXPECT_EQ(scripted.process.sleeps, 0);
     EXPECT_GT(scripted.display.flushes, flushes);  // what the display shows is sent before the end
 }
 
@@ -158,7 +158,7 @@ TEST(ErrorReport, AChannelThatFailsToCloseIsNotReportedAgain) {
     Console console = start_console(full.host);
     open_output(console, "year.txt");
     write_text(console, "January");
-    EXPECT_EQ(exit_status([&] { report_error(console, path_not_found); }), 255);
+    EXPECT_EQ(exit_status([&] { end_with_error(console, path_not_found); }), 255);
     EXPECT_EQ(full.scripted.streams.output, "\r\n" + path_not_found_line + "\r\n");
     EXPECT_EQ(full.disk.closes, 1);
 }

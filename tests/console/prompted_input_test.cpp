@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/console_output.hpp"
 #include "console/errors.hpp"
-#include "console/screen.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {

@@ -10,7 +10,6 @@
 namespace zolt::console {
 namespace {
 
-using testing::ProgramExit;
 using testing::ScriptedHost;
 
 // The model and the display must agree cell for cell and on the cursor.
@@ -57,14 +56,6 @@ TEST(ScreenStart, OnTheLastRowOrUnknownTheWindowScrollsFirst) {
         EXPECT_EQ(scripted.display.trimmed_row(25), std::string(80, 'z'));  // outside the window
         EXPECT_EQ(scripted.display.cursor.row, 24);
     }
-}
-
-TEST(ScreenStart, ConsoleFlagsAreAskedAtStart) {
-    ScriptedHost scripted;
-    scripted.streams.input_console = false;
-    Console console = start_console(scripted.host);
-    EXPECT_FALSE(console.flags.input_is_console);
-    EXPECT_TRUE(console.flags.output_is_console);
 }
 
 TEST(ScreenWrite, FormFeedBlanksTheWholeDisplayLastRowIncluded) {
@@ -176,170 +167,14 @@ TEST(ScreenWrite, CursorMovesStayInsideTheWindow) {
     expect_cursor(console, {1, 80});
 }
 
-// Counts the display writes, so that runs of bytes are seen going out whole.
-struct CountingDisplay final : platform::Display {
-    explicit CountingDisplay(testing::ScriptedDisplay& inner) : inner(inner) {}
-    int columns() const override { return inner.columns(); }
-    int rows() const override { return inner.rows(); }
-    std::optional<platform::Position> start_cursor() override { return inner.start_cursor(); }
-    void write_cells(int row, int column, std::string_view bytes) override {
-        ++writes;
-        inner.write_cells(row, column, bytes);
-    }
-    void scroll_up(int top, int bottom) override { inner.scroll_up(top, bottom); }
-    void clear() override { inner.clear(); }
-    void move_cursor(int row, int column) override { inner.move_cursor(row, column); }
-    void set_cursor(bool visible, platform::CursorShape shape) override { inner.set_cursor(visible, shape); }
-    void bell() override { inner.bell(); }
-    void flush() override { inner.flush(); }
-
-    testing::ScriptedDisplay& inner;
-    int writes = 0;
-};
-
 TEST(ScreenWrite, RunsOfPrintableBytesGoToTheDisplayOncePerRow) {
     ScriptedHost scripted;
-    CountingDisplay counting(scripted.display);
-    platform::Host host = scripted.host;
-    platform::Host counted{counting, host.keyboard, host.streams, host.files, host.printers, host.clock, host.process};
-    Console console = start_console(counted);
+    Console console = start_console(scripted.host);
     screen_write(console, std::string(100, 'r'));  // 80 on row 1, 20 on row 2
-    EXPECT_EQ(counting.writes, 2);
+    EXPECT_EQ(scripted.display.cell_writes, 2);
     screen_write(console, "ab\rcd");
-    EXPECT_EQ(counting.writes, 4);
+    EXPECT_EQ(scripted.display.cell_writes, 4);
     expect_mirrored(console, scripted.display);
-}
-
-TEST(ConsoleText, GoesToTheDisplayAtAConsole) {
-    ScriptedHost scripted;
-    Console console = start_console(scripted.host);
-    write_console_text(console, "Year(1899-2031)\r? ");
-    EXPECT_EQ(scripted.display.trimmed_row(1), "Year(1899-2031)");
-    expect_cursor(console, {2, 3});
-    EXPECT_EQ(scripted.streams.output, "");
-}
-
-// The fit rule: a console text that would run past the last column starts a
-// new line first; one that fits, or a line end, does not.
-TEST(ConsoleText, ATextThatWouldPassTheLastColumnStartsANewLine) {
-    const struct {
-        int start_column;
-        int rows_down;
-    } cases[] = {{1, 0}, {66, 0}, {67, 1}, {81, 1}};
-    for (const auto& c : cases) {
-        ScriptedHost scripted;
-        Console console = start_console(scripted.host);
-        screen_move_cursor(console, 3, c.start_column);
-        write_console_text(console, "Year(1899-2031)");
-        EXPECT_EQ(console.screen.row, 3 + c.rows_down) << c.start_column;
-        EXPECT_EQ(scripted.display.trimmed_row(3 + c.rows_down).substr(c.rows_down ? 0 : c.start_column - 1),
-                  "Year(1899-2031)")
-            << c.start_column;
-    }
-    ScriptedHost scripted;
-    Console console = start_console(scripted.host);
-    screen_move_cursor(console, 3, 81);
-    write_console_line_end(console);
-    EXPECT_EQ(console.screen.row, 4) << "a line end right after the last column is one new line";
-}
-
-TEST(ConsoleText, GoesToRedirectedStandardOutputWithEachLineEndAsCrLf) {
-    ScriptedHost scripted;
-    scripted.streams.output_console = false;
-    Console console = start_console(scripted.host);
-    write_console_text(console, "a\rb\nc\r\n\x01");
-    EXPECT_EQ(scripted.streams.output, "a\r\nb\r\nc\r\n\r\n\x01");
-    EXPECT_EQ(scripted.display.trimmed_row(1), "");
-    expect_cursor(console, {1, 1});
-}
-
-TEST(DirectOutput, GoesUnchangedToRedirectedStandardOutput) {
-    ScriptedHost scripted;
-    scripted.streams.output_console = false;
-    Console console = start_console(scripted.host);
-    write_direct(console, "\r\nx\ry\n");
-    EXPECT_EQ(scripted.streams.output, "\r\nx\ry\n");
-}
-
-TEST(DirectOutput, OnTheDisplayCarriageReturnAndLineFeedActApart) {
-    ScriptedHost scripted(80, 25, platform::Position{23, 5});
-    scripted.display.grid[24] = "kept";
-    Console console = start_console(scripted.host);
-    write_direct(console, "abc\rX");
-    EXPECT_EQ(scripted.display.trimmed_row(23), "X   abc");
-    write_direct(console, "\nY");  // down one row, the column kept
-    EXPECT_EQ(scripted.display.trimmed_row(24), " Y");
-    write_direct(console, "\r\nZ");  // at the window's bottom: scrolls
-    EXPECT_EQ(scripted.display.trimmed_row(22), "X   abc");
-    EXPECT_EQ(scripted.display.trimmed_row(23), " Y");
-    EXPECT_EQ(scripted.display.trimmed_row(24), "Z");
-    EXPECT_EQ(scripted.display.trimmed_row(25), "kept");
-    write_direct(console, "\f\t");  // no other control codes here
-    EXPECT_EQ(scripted.display.trimmed_row(24), "Z\f\t");
-    EXPECT_EQ(scripted.display.cursor.column, 4);
-}
-
-struct KeyCase {
-    platform::Key key;
-    std::string text;
-};
-
-TEST(KeyTest, AWaitingKeyIsTakenAsItsCharacterOrAsZeroAndTheScanCode) {
-    const KeyCase cases[] = {
-        {testing::char_key('a'), "a"},
-        {testing::keys::enter, "\r"},
-        {testing::keys::f1, std::string("\0;", 2)},
-        {testing::keys::left, std::string("\0K", 2)},
-        {testing::keys::ctrl_break, std::string("\0\0", 2)},
-        {platform::Key{0xE0, 0x48}, "\xE0"},
-    };
-    for (const KeyCase& key : cases) {
-        ScriptedHost scripted;
-        Console console = start_console(scripted.host);
-        scripted.keyboard.type({key.key});
-        EXPECT_EQ(poll_key(console), key.text);
-        EXPECT_EQ(poll_key(console), "");  // taken out of the buffer
-    }
-}
-
-TEST(KeyTest, NothingWaitingGivesTheEmptyTextAtOnce) {
-    ScriptedHost scripted;
-    Console console = start_console(scripted.host);
-    EXPECT_EQ(poll_key(console), "");
-    scripted.keyboard.type(std::vector<platform::Key>{});
-    scripted.keyboard.type("later");
-    EXPECT_EQ(poll_key(console), "");  // a key not yet typed is not waited for
-}
-
-TEST(KeyTest, ThePauseWaitsForTheNextKeyWithTheDisplayFlushed) {
-    ScriptedHost scripted;
-    Console console = start_console(scripted.host);
-    scripted.keyboard.type(std::vector<platform::Key>{});
-    scripted.keyboard.type({testing::keys::down});
-    screen_write(console, "More:");
-    const int flushes = scripted.display.flushes;
-    EXPECT_EQ(pause_for_key(console), std::string("\0P", 2));
-    EXPECT_GT(scripted.display.flushes, flushes);
-}
-
-TEST(KeyTest, RedirectedInputGivesOneByteEachTimeAndItsEndEndsTheProgram) {
-    for (const bool pause : {false, true}) {
-        ScriptedHost scripted;
-        scripted.streams.input_console = false;
-        scripted.streams.input = std::string("x\0", 2);
-        Console console = start_console(scripted.host);
-        const auto key = [&] { return pause ? pause_for_key(console) : poll_key(console); };
-        EXPECT_EQ(key(), "x");
-        EXPECT_EQ(key(), std::string(1, '\0'));
-        try {
-            key();
-            FAIL() << "the end of input did not end the program";
-        } catch (const ProgramExit& exit) {
-            EXPECT_EQ(exit.status, 0);
-        }
-        EXPECT_EQ(scripted.streams.output, "");
-        EXPECT_EQ(scripted.keyboard.discards, 0);  // no key wait
-    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ void ScriptedDisplay::write_cells(int row, int column, std::string_view bytes) {
     if (row < 1 || row > rows_ || column < 1 || column - 1 + static_cast<int>(bytes.size()) > columns_)
         throw std::logic_error("write_cells outside the display");
     grid[row - 1].replace(column - 1, bytes.size(), bytes);
+    ++cell_writes;
 }
 
 void ScriptedDisplay::scroll_up(int top_row, int bottom_row) {
@@ -48,9 +49,16 @@ std::optional<platform::Key> ScriptedKeyboard::poll() {
 }
 
 platform::Key ScriptedKeyboard::wait() {
+    if (on_wait) on_wait();
     while (!batches.empty() && batches.front().empty()) batches.pop_front();
     if (batches.empty()) throw std::logic_error("the program waited for a key that was never typed");
     return *poll();
+}
+
+bool ScriptedKeyboard::keys_left() const {
+    for (const auto& batch : batches)
+        if (!batch.empty()) return true;
+    return false;
 }
 
 void ScriptedKeyboard::discard_typeahead() {

@@ -5,6 +5,7 @@
 // Files and printers are the real Linux ones unless a test plugs in others.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ struct ScriptedDisplay final : platform::Display {
     int columns() const override { return columns_; }
     int rows() const override { return rows_; }
     std::optional<platform::Position> start_cursor() override { return start_; }
-    void write_cells(int row, int column, std::string_view bytes) override;
+    void write_cells(int row, int column, std::string_view bytes) override;  // counted in cell_writes
     void scroll_up(int top_row, int bottom_row) override;
     void clear() override;
     void move_cursor(int row, int column) override;
@@ -50,13 +51,15 @@ struct ScriptedDisplay final : platform::Display {
     platform::CursorShape cursor_shape = platform::CursorShape::Underline;
     int bells = 0;
     int flushes = 0;
+    int cell_writes = 0;
 };
 
 // Keys arrive in batches: poll() sees the keys of the current batch only, as
 // if typed ahead; wait() takes the next batch when the current one is empty.
 struct ScriptedKeyboard final : platform::Keyboard {
     std::optional<platform::Key> poll() override;
-    platform::Key wait() override;  // throws std::logic_error when the script is exhausted
+    // Calls on_wait first; throws std::logic_error when the script is exhausted.
+    platform::Key wait() override;
     void discard_typeahead() override;
 
     // One batch of keys typed together.
@@ -64,8 +67,14 @@ struct ScriptedKeyboard final : platform::Keyboard {
     // One batch of character keys, one key per byte.
     void type(std::string_view characters);
 
+    // Whether a key of the script is left, in any batch.
+    bool keys_left() const;
+
     std::deque<std::deque<platform::Key>> batches;
     int discards = 0;
+    // Called at every wait, before the key is taken: a test looks at the
+    // display as the program waits, or ends the wait its own way by throwing.
+    std::function<void()> on_wait;
 };
 
 struct ScriptedStreams final : platform::StandardStreams {
@@ -87,11 +96,11 @@ struct ScriptedClock final : platform::Clock {
 };
 
 struct ScriptedProcess final : platform::Process {
-    void pause_briefly() override { ++pauses; }
+    void sleep_briefly() override { ++sleeps; }
     [[noreturn]] void exit(int status) override { throw ProgramExit{status}; }
     // As a shell reports it: 128 + the signal's number.
     [[noreturn]] void end_by_signal(int signal_number) override { throw ProgramExit{128 + signal_number}; }
-    int pauses = 0;
+    int sleeps = 0;
 };
 
 // The parts above bundled as a Host, with the real file system and printer

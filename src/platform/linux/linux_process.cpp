@@ -10,9 +10,9 @@
 
 namespace zolt::platform {
 
-void LinuxProcess::pause_briefly() {
-    const timespec pause{0, 100'000'000};
-    nanosleep(&pause, nullptr);
+void LinuxProcess::sleep_briefly() {
+    const timespec sleep{0, 100'000'000};
+    nanosleep(&sleep, nullptr);
 }
 
 void LinuxProcess::exit(int status) {

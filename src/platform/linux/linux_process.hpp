@@ -1,5 +1,5 @@
 #pragma once
-// The process on Linux: the short pause, and the end with its status after
+// The process on Linux: the short sleep, and the end with its status after
 // the display and standard output are flushed and the exit stack has
 // restored the terminal.
 
@@ -11,7 +11,7 @@ namespace zolt::platform {
 struct LinuxProcess final : Process {
     LinuxProcess(Display& flushed_display, LinuxStreams& flushed_streams)
         : display(flushed_display), streams(flushed_streams) {}
-    void pause_briefly() override;  // 100 ms
+    void sleep_briefly() override;  // 100 ms
     [[noreturn]] void exit(int status) override;
     [[noreturn]] void end_by_signal(int signal_number) override;
 

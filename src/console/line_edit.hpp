@@ -1,15 +1,24 @@
 #pragma once
-// The line editor's keys and what they do to the line, free of input and
-// output: read_line draws and reads, these only edit.
+// The line editor as a state machine free of input and output: the line,
+// its cursor and mode, the keys and what they do to the line. read_line
+// reads the keys and draws the line; these only edit.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "console/line_editor.hpp"
+#include "console/text.hpp"
 #include "platform/host.hpp"
 
 namespace zolt::console {
+
+inline constexpr std::size_t max_line_length = 255;
+
+struct LineEditor {
+    Text line;
+    std::size_t cursor = 0;  // 0..line.size()
+    bool insert_mode = false;
+};
 
 enum class EditAction {
     Type,   // the key's character goes into the line

@@ -1,4 +1,4 @@
-#include "console/line_editing.hpp"
+#include "console/line_edit.hpp"
 
 #include <algorithm>
 

@@ -1,11 +1,12 @@
-#include "console/line_editor.hpp"
+#include "console/read_line.hpp"
 
 #include <optional>
-#include <utility>
 
 #include "console/console.hpp"
+#include "console/console_input.hpp"
+#include "console/console_output.hpp"
 #include "console/errors.hpp"
-#include "console/line_editing.hpp"
+#include "console/line_edit.hpp"
 #include "console/program_end.hpp"
 #include "console/screen.hpp"
 
@@ -16,66 +17,43 @@ namespace {
 // Waiting keys taken into the line, and drawn, in one step.
 constexpr std::size_t group_size = 16;
 
-constexpr std::uint8_t carriage_return = 13, line_feed = 10;
-
 struct EditKey {
     EditAction action;
     char character;  // for Type
 };
 
-// Where the editor's keys come from: the keyboard, or redirected standard
-// input one byte at a time. A key read ahead while a group was collected is
-// held for the next step.
-struct KeySource {
-    Console& console;
-    std::optional<EditKey> held{};
-    bool input_ended = false;
+// A byte of redirected input goes by its code alone, a key by its code or
+// its scan code.
+std::optional<EditKey> edit_key(std::optional<InputKey> input) {
+    if (!input) return std::nullopt;
+    const EditAction action = input->is_byte ? character_action(input->key.code) : key_action(input->key);
+    return EditKey{action, static_cast<char>(input->key.code)};
+}
 
-    EditKey wait(const LineEditor& editor) {
-        if (held) return std::exchange(held, std::nullopt).value();
-        if (console.flags.input_is_console) {
-            console.host.display.set_cursor(
-                true, editor.insert_mode ? platform::CursorShape::Block : platform::CursorShape::Underline);
-            console.host.display.flush();
-            return from_key(console.host.keyboard.wait());
+// The next key; the cursor is shown, in the shape of the mode, while the
+// keyboard is awaited. Redirected input that ends inside a line is a failure.
+EditKey wait_for_key(Console& console, const LineEditor& editor) {
+    if (console.input.is_console)
+        console.host.display.set_cursor(
+            true, editor.insert_mode ? platform::CursorShape::Block : platform::CursorShape::Underline);
+    if (const std::optional<EditKey> key = edit_key(read_key(console.input, KeyRead::LineKey))) return *key;
+    raise_error(error::input_past_end);
+}
+
+// Characters typed after the key, while they already wait, up to a group.
+Text waiting_characters(Console& console, char first) {
+    Text group(1, first);
+    while (group.size() < group_size) {
+        const std::optional<InputKey> next = read_key(console.input, KeyRead::WaitingLineKey);
+        if (!next) break;
+        if (edit_key(next)->action != EditAction::Type) {
+            unread_key(console.input, *next);
+            break;
         }
-        console.host.display.flush();
-        if (const auto key = next_byte()) return *key;
-        raise_error(error::input_past_end);
+        group += static_cast<char>(next->key.code);
     }
-
-    // A key that is already waiting; with redirected input the next byte.
-    std::optional<EditKey> waiting() {
-        if (console.flags.input_is_console) {
-            const auto key = console.host.keyboard.poll();
-            if (!key) return std::nullopt;
-            return from_key(*key);
-        }
-        return next_byte();
-    }
-
-    static EditKey from_key(platform::Key key) { return {key_action(key), static_cast<char>(key.code)}; }
-
-    // Text files here end their lines with LF alone, so LF ends the line too,
-    // except as the second half of CR LF.
-    std::optional<EditKey> next_byte() {
-        for (;;) {
-            if (input_ended) return std::nullopt;
-            const auto byte = console.host.streams.read_byte();
-            if (!byte) {
-                input_ended = true;
-                return std::nullopt;
-            }
-            const bool after_carriage_return =
-                std::exchange(console.after_input_carriage_return, *byte == carriage_return);
-            if (*byte == line_feed) {
-                if (after_carriage_return) continue;
-                return EditKey{EditAction::Enter, static_cast<char>(*byte)};
-            }
-            return EditKey{character_action(*byte), static_cast<char>(*byte)};
-        }
-    }
-};
+    return group;
+}
 
 // The line on the screen. Its start is where the cursor stood when editing
 // began, moved up by every scroll of the window since; a position whose row
@@ -141,45 +119,31 @@ struct LineView {
 };
 
 void hide_cursor(Console& console) {
-    if (console.flags.input_is_console) console.host.display.set_cursor(false, platform::CursorShape::Underline);
+    if (console.input.is_console) console.host.display.set_cursor(false, platform::CursorShape::Underline);
 }
 
 }  // namespace
 
-Text LineEditor::read_line(Console& console) {
+Text read_line(Console& console) {
     LineEditor editor;
     LineView view{console, console.screen.row, console.screen.column, console.screen.scroll_count};
-    KeySource keys{console};
     for (;;) {
-        const EditKey key = keys.wait(editor);
+        const EditKey key = wait_for_key(console, editor);
         EditStep step;
         switch (key.action) {
-            case EditAction::Type: {
-                Text group(1, key.character);
-                while (group.size() < group_size) {
-                    const auto next = keys.waiting();
-                    if (!next) break;
-                    if (next->action != EditAction::Type) {
-                        keys.held = next;
-                        break;
-                    }
-                    group += next->character;
-                }
-                step = type_characters(editor, group);
-                break;
-            }
+            case EditAction::Type: step = type_characters(editor, waiting_characters(console, key.character)); break;
             case EditAction::Enter:
                 // The rest of the line is written, and the cursor goes back.
                 view.draw(editor.line, editor.cursor);
                 view.place_cursor(editor);
                 hide_cursor(console);
-                if (!console.flags.output_is_console) write_console_text(console, editor.line);
+                if (!console.output_is_console) write_console_text(console, editor.line);
                 return editor.line;
             case EditAction::Break:
                 // "*Break*" comes right after the text typed so far.
                 view.draw(editor.line, editor.cursor);
                 hide_cursor(console);
-                report_break(console);
+                end_with_break(console);
             default: step = apply_action(editor, key.action); break;
         }
         if (step.bell) console.host.display.bell();

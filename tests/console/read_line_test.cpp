@@ -1,4 +1,4 @@
-#include "console/line_editor.hpp"
+#include "console/read_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/console_output.hpp"
 #include "console/errors.hpp"
-#include "console/screen.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
@@ -55,7 +55,7 @@ TEST_P(KeyTable, EditsTheLineAndTheScreen) {
     write_console_text(console, "? ");
     type_one_by_one(scripted.keyboard, edit.strokes);
     scripted.keyboard.type({keys::enter});
-    EXPECT_EQ(LineEditor::read_line(console), edit.line);
+    EXPECT_EQ(read_line(console), edit.line);
     EXPECT_EQ(scripted.display.cursor.row, 1);
     EXPECT_EQ(scripted.display.cursor.column, edit.cursor_column);
     EXPECT_EQ(scripted.display.trimmed_row(1), edit.row);
@@ -166,37 +166,25 @@ const EditCase key_table[] = {
 INSTANTIATE_TEST_SUITE_P(LineEditor, KeyTable, ::testing::ValuesIn(key_table),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
-// A keyboard that notes the cursor as the display shows it at every wait.
-struct CursorCamera final : platform::Keyboard {
-    CursorCamera(testing::ScriptedKeyboard& keys, testing::ScriptedDisplay& display) : keys(keys), display(display) {}
-    std::optional<Key> poll() override { return keys.poll(); }
-    Key wait() override {
-        shapes.push_back(display.cursor_visible ? display.cursor_shape == platform::CursorShape::Block ? 'B' : 'U'
-                                                : '-');
-        flushed.push_back(display.flushes > last_flushes);
-        last_flushes = display.flushes;
-        return keys.wait();
-    }
-    void discard_typeahead() override { keys.discard_typeahead(); }
-
-    testing::ScriptedKeyboard& keys;
-    testing::ScriptedDisplay& display;
+TEST(LineEditor, TheCursorIsAnUnderlineInOverwriteABlockInInsertAndHiddenAfterwards) {
+    ScriptedHost scripted;
+    // At every wait: the cursor as the display shows it, and whether the
+    // display was flushed since the wait before.
     std::string shapes;
     std::vector<bool> flushed;
     int last_flushes = 0;
-};
-
-TEST(LineEditor, TheCursorIsAnUnderlineInOverwriteABlockInInsertAndHiddenAfterwards) {
-    ScriptedHost scripted;
-    CursorCamera camera(scripted.keyboard, scripted.display);
-    platform::Host host{scripted.display,  camera,         scripted.streams, scripted.files,
-                        scripted.printers, scripted.clock, scripted.process};
-    Console console = start_console(host);
+    scripted.keyboard.on_wait = [&] {
+        const testing::ScriptedDisplay& display = scripted.display;
+        shapes += display.cursor_visible ? display.cursor_shape == platform::CursorShape::Block ? 'B' : 'U' : '-';
+        flushed.push_back(display.flushes > last_flushes);
+        last_flushes = display.flushes;
+    };
+    Console console = start_console(scripted.host);
     type_one_by_one(scripted.keyboard, {"a", keys::insert, "b", keys::backspace, keys::insert, "c", keys::insert,
                                         keys::left, keys::enter});
-    EXPECT_EQ(LineEditor::read_line(console), "ac");
-    EXPECT_EQ(camera.shapes, "UUBBBUUBU");
-    EXPECT_EQ(camera.flushed, std::vector<bool>(9, true));  // the display is flushed before every wait
+    EXPECT_EQ(read_line(console), "ac");
+    EXPECT_EQ(shapes, "UUBBBUUBU");
+    EXPECT_EQ(flushed, std::vector<bool>(9, true));  // the display is flushed before every wait
     EXPECT_FALSE(scripted.display.cursor_visible);
 }
 
@@ -206,7 +194,7 @@ TEST(LineEditor, TheLineHoldsAtMost255Characters) {
     scripted.keyboard.type(std::string(255, 'a'));
     type_one_by_one(scripted.keyboard, {"b", keys::right, keys::tab, keys::home, keys::insert, "c"});
     type_one_by_one(scripted.keyboard, {keys::insert, "xy", keys::end, keys::backspace, "z", "!", keys::enter});
-    const Text line = LineEditor::read_line(console);
+    const Text line = read_line(console);
     // b, the blank of Right, the Tab and the inserted c, then ! are refused;
     // overwriting inside the full line is always taken.
     EXPECT_EQ(line, "xy" + std::string(252, 'a') + "z");
@@ -221,7 +209,7 @@ TEST(LineEditor, WaitingKeysGoInAsGroupsOfSixteenRefusedWholeAtTheLimit) {
     // refused with one bell, and the 4 after it are taken.
     scripted.keyboard.type("ABCDEFGHIJKLMNOPQRST");
     scripted.keyboard.type({keys::enter});
-    EXPECT_EQ(LineEditor::read_line(console), std::string(240, 'a') + "QRST");
+    EXPECT_EQ(read_line(console), std::string(240, 'a') + "QRST");
     EXPECT_EQ(scripted.display.bells, 1);
 }
 
@@ -232,7 +220,7 @@ TEST(LineEditor, AnEditingKeyClosesTheGroup) {
     scripted.keyboard.type({char_key('b'), char_key('c'), keys::left, char_key('d'), char_key('e'), char_key('f'),
                             char_key('g'), char_key('h'), keys::enter});
     // "bc" goes in; "defgh" would overwrite from the c on and make 256.
-    EXPECT_EQ(LineEditor::read_line(console), std::string(250, 'a') + "bc");
+    EXPECT_EQ(read_line(console), std::string(250, 'a') + "bc");
     EXPECT_EQ(scripted.display.bells, 1);
 }
 
@@ -243,7 +231,7 @@ TEST(LineEditor, ALongLineContinuesOnTheNextRowsAndShrinksWithBlanks) {
     const std::string typed = "abcdefghijklmnopqrst";
     // Two rows, made longer by an insertion, then deleted and retyped short.
     type_one_by_one(scripted.keyboard, {typed.c_str(), keys::home, keys::insert, "XY", keys::escape, "z", keys::enter});
-    EXPECT_EQ(LineEditor::read_line(console), "z");
+    EXPECT_EQ(read_line(console), "z");
     EXPECT_EQ(scripted.display.trimmed_row(1), std::string(70, 'p') + "? z");
     EXPECT_EQ(scripted.display.trimmed_row(2), "");
     EXPECT_EQ(scripted.display.cursor.row, 1);
@@ -256,7 +244,7 @@ TEST(LineEditor, AWrappedLineIsDrawnAcrossRowsAndEnterReturnsToTheCursor) {
     write_console_text(console, std::string(70, 'p') + "? ");
     type_one_by_one(scripted.keyboard,
                     {"abcdefghijklmnopqrst", keys::home, keys::insert, "XY", keys::right, keys::enter});
-    EXPECT_EQ(LineEditor::read_line(console), "XYabcdefghijklmnopqrst");
+    EXPECT_EQ(read_line(console), "XYabcdefghijklmnopqrst");
     EXPECT_EQ(scripted.display.trimmed_row(1), std::string(70, 'p') + "? XYabcdef");
     EXPECT_EQ(scripted.display.trimmed_row(2), "ghijklmnopqrst");
     EXPECT_EQ(scripted.display.cursor.row, 1);
@@ -268,7 +256,7 @@ TEST(LineEditor, ALineThatFillsItsRowLeavesTheCursorBeyondTheLastColumn) {
     Console console = start_console(scripted.host);
     write_console_text(console, "? ");
     type_one_by_one(scripted.keyboard, {std::string(78, 'f').c_str(), keys::enter});
-    EXPECT_EQ(LineEditor::read_line(console), std::string(78, 'f'));
+    EXPECT_EQ(read_line(console), std::string(78, 'f'));
     EXPECT_EQ(console.screen.row, 1);
     EXPECT_EQ(console.screen.column, 81);
     write_console_line_end(console);  // one new row, not two
@@ -283,7 +271,7 @@ TEST(LineEditor, ALineAtTheWindowsBottomScrollsItAndIsFollowedThere) {
     const std::string typed(100, 't');
     type_one_by_one(scripted.keyboard, {typed.c_str(), keys::home, "X", keys::end, keys::backspace, keys::ctrl_left,
                                         keys::right, keys::enter});
-    EXPECT_EQ(LineEditor::read_line(console), "X" + std::string(98, 't'));
+    EXPECT_EQ(read_line(console), "X" + std::string(98, 't'));
     EXPECT_EQ(scripted.display.trimmed_row(23), "? X" + std::string(77, 't'));
     EXPECT_EQ(scripted.display.trimmed_row(24), std::string(21, 't'));
     EXPECT_EQ(scripted.display.trimmed_row(25), "last row");
@@ -299,7 +287,7 @@ TEST(LineEditor, ALineTallerThanTheWindowKeepsEditingWhatIsLeftOnScreen) {
     const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40: 42 cells, 3 window rows
     type_one_by_one(scripted.keyboard, {typed.c_str(), keys::home, "X", keys::end, keys::left, "Y", keys::home,
                                         keys::escape, "Z", keys::enter});
-    EXPECT_EQ(LineEditor::read_line(console), "Z");
+    EXPECT_EQ(read_line(console), "Z");
     for (int row = 1; row <= 3; ++row) EXPECT_EQ(scripted.display.trimmed_row(row), "") << row;
     EXPECT_EQ(console.screen.row, 1);
 }
@@ -320,11 +308,11 @@ TEST_P(RedirectedInput, TakesOneByteAtATimeWithTheKeyMeaningsBelow32) {
     scripted.streams.input = input.input;
     Console console = start_console(scripted.host);
     for (const std::string& line : input.lines) {
-        EXPECT_EQ(LineEditor::read_line(console), line);
+        EXPECT_EQ(read_line(console), line);
         write_console_line_end(console);
     }
     try {
-        LineEditor::read_line(console);
+        read_line(console);
         ADD_FAILURE() << "no line may end without its line end";
     } catch (const RunError& raised) {
         EXPECT_EQ(raised.code, error::input_past_end);
@@ -369,7 +357,7 @@ TEST(LineEditor, RedirectedInputIsEchoedOnTheDisplay) {
     scripted.streams.input = "20x\b24\n";
     Console console = start_console(scripted.host);
     write_console_text(console, "? ");
-    EXPECT_EQ(LineEditor::read_line(console), "2024");
+    EXPECT_EQ(read_line(console), "2024");
     EXPECT_EQ(scripted.display.trimmed_row(1), "? 2024");
     EXPECT_EQ(scripted.display.cursor.column, 7);
 }
@@ -380,7 +368,7 @@ TEST(LineEditor, WithOutputRedirectedTheLineGoesThereWholeWhenItEnds) {
     Console console = start_console(scripted.host);
     write_console_text(console, "? ");
     type_one_by_one(scripted.keyboard, {"20x", keys::backspace, "24", keys::home, keys::enter});
-    EXPECT_EQ(LineEditor::read_line(console), "2024");
+    EXPECT_EQ(read_line(console), "2024");
     EXPECT_EQ(scripted.streams.output, "? 2024");
     EXPECT_EQ(scripted.display.trimmed_row(1), "2024");  // the editing is still shown
 }
@@ -411,7 +399,7 @@ TEST_P(Break, WritesTheRestOfTheLineThenBreakAndEndsWithStatus0) {
     Console console = start_console(scripted.host);
     write_console_text(console, "? ");
     try {
-        LineEditor::read_line(console);
+        read_line(console);
         FAIL() << "the break did not end the program";
     } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.status, 0);
@@ -419,8 +407,8 @@ TEST_P(Break, WritesTheRestOfTheLineThenBreakAndEndsWithStatus0) {
     EXPECT_EQ(scripted.display.trimmed_row(1), kind.display_row);
     EXPECT_EQ(scripted.display.trimmed_row(2), kind.key_wait ? "Hit any key to return to system" : "");
     EXPECT_EQ(scripted.streams.output, kind.standard_output);
-    EXPECT_EQ(scripted.process.pauses, kind.key_wait ? 1 : 0);
-    for (const auto& batch : scripted.keyboard.batches) EXPECT_TRUE(batch.empty());
+    EXPECT_EQ(scripted.process.sleeps, kind.key_wait ? 1 : 0);
+    EXPECT_FALSE(scripted.keyboard.keys_left());
     EXPECT_FALSE(scripted.display.cursor_visible);
 }
 
@@ -440,11 +428,11 @@ TEST(LineEditor, TheBreakDiscardsKeysAlreadyWaiting) {
     Console console = start_console(scripted.host);
     scripted.keyboard.type({char_key('1'), char_key('9'), keys::ctrl_c, char_key('x'), char_key('y')});
     scripted.keyboard.type({char_key('k')});
-    EXPECT_THROW(LineEditor::read_line(console), ProgramExit);
+    EXPECT_THROW(read_line(console), ProgramExit);
     EXPECT_EQ(scripted.display.trimmed_row(1), "19*Break*");
     EXPECT_EQ(scripted.display.trimmed_row(2), "Hit any key to return to system");
     // The key wait took k, not x: nothing is left.
-    for (const auto& batch : scripted.keyboard.batches) EXPECT_TRUE(batch.empty());
+    EXPECT_FALSE(scripted.keyboard.keys_left());
 }
 
 }  // namespace

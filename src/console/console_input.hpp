@@ -1,0 +1,58 @@
+#pragma once
+// Console input, the one reader of keys: from the keyboard when standard
+// input is the console, else one byte at a time from redirected standard
+// input. The line editor, the pause after a page and the report's key wait
+// all read through it.
+
+#include <optional>
+
+#include "platform/host.hpp"
+
+namespace zolt::console {
+
+struct Console;
+
+// A key of console input. A byte of redirected standard input stands for the
+// character of its code alone, 0 included: it is never an extended key.
+struct InputKey {
+    platform::Key key{};
+    bool is_byte = false;
+};
+
+enum class KeyRead {
+    // For the line editor: waits for the key. A line end of redirected input,
+    // CR, LF or CR LF, comes as one CR.
+    LineKey,
+    // The same, but from the keyboard only a key that already waits.
+    WaitingLineKey,
+    // Waits for the key; every byte of redirected input counts, LF too.
+    AnyKey,
+};
+
+struct ConsoleInput {
+    platform::Keyboard& keyboard;
+    platform::StandardStreams& streams;
+    platform::Display& display;      // flushed before each wait, so what is awaited is seen
+    bool is_console = false;         // standard input is the console: keys come from the keyboard
+    std::optional<InputKey> held{};  // given back by unread_key
+    bool ended = false;              // redirected input has ended
+    // The last byte taken was a carriage return, so a line feed right after
+    // it belongs to that line end.
+    bool after_carriage_return = false;
+};
+
+// The next key; nullopt when redirected input has ended, or for
+// WaitingLineKey when no key waits.
+std::optional<InputKey> read_key(ConsoleInput& input, KeyRead read);
+
+// The next read_key gives this key first.
+void unread_key(ConsoleInput& input, InputKey key);
+
+// Drops every key typed so far, one given back included.
+void discard_typeahead(ConsoleInput& input);
+
+// The pause after a page: waits for any key (with redirected input, one
+// byte). At the end of redirected input the program ends normally.
+void pause_for_key(Console& console);
+
+}  // namespace zolt::console
