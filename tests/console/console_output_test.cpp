@@ -45,7 +45,8 @@ TEST(ConsoleText, ATextThatWouldPassTheLastColumnStartsANewLine) {
         screen_move_cursor(console, 3, c.start_column);
         write_console_text(console, "Year(1899-2031)");
         EXPECT_EQ(console.screen.row, 3 + c.rows_down) << c.start_column;
-        EXPECT_EQ(scripted.display.trimmed_row(3 + c.rows_down).substr(c.rows_down ? 0 : c.start_column - 1),
+        EXPECT_EQ(scripted.display.trimmed_row(3 + c.rows_down)
+                      .substr(c.rows_down ? 0 : static_cast<std::size_t>(c.start_column - 1)),
                   "Year(1899-2031)")
             << c.start_column;
     }

@@ -164,7 +164,7 @@ const EditCase key_table[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(LineEditor, KeyTable, ::testing::ValuesIn(key_table),
-                         [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EditCase>& test) { return test.param.name; });
 
 TEST(LineEditor, TheCursorIsAnUnderlineInOverwriteABlockInInsertAndHiddenAfterwards) {
     ScriptedHost scripted;
@@ -349,7 +349,7 @@ const RedirectedCase redirected_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(LineEditor, RedirectedInput, ::testing::ValuesIn(redirected_cases),
-                         [](const ::testing::TestParamInfo<RedirectedCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RedirectedCase>& test) { return test.param.name; });
 
 TEST(LineEditor, RedirectedInputIsEchoedOnTheDisplay) {
     ScriptedHost scripted;
@@ -421,7 +421,7 @@ const BreakCase break_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(LineEditor, Break, ::testing::ValuesIn(break_cases),
-                         [](const ::testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BreakCase>& test) { return test.param.name; });
 
 TEST(LineEditor, TheBreakDiscardsKeysAlreadyWaiting) {
     ScriptedHost scripted;
