@@ -13,10 +13,10 @@ enum class Destination { Display = 1, Printer = 2, File = 3 };
 struct CalendarRun {
     std::int16_t year = 0;
     Destination destination = Destination::Display;
-    float first_column = 0;  // 1 = Sunday .. 7 = Saturday, of day 1 of the month about to be written
-    float today_month = 0;
-    float today_day = 0;
-    float last_column = 0;  // column of the last day cell written so far
+    int first_column = 0;  // 1 = Sunday .. 7 = Saturday, of day 1 of the month about to be written
+    int today_month = 0;   // today's month and day, read only for the display; 0 otherwise
+    int today_day = 0;
+    int last_column = 0;  // column of the last day cell written so far
 };
 
 // Index 0 exists and is never used.

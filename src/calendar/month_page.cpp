@@ -1,81 +1,120 @@
 #include "calendar/month_page.hpp"
 
-#include <string_view>
+#include <algorithm>
+#include <cstdlib>
 
 #include "console/console.hpp"
-#include "console/console_input.hpp"
+#include "console/errors.hpp"
 #include "console/numbers.hpp"
 #include "console/output_channel.hpp"
-#include "console/text.hpp"
+#include "console/console_input.hpp"
 
 namespace zolt::calendar {
 namespace {
 
 constexpr std::string_view day_header = "Sunday     Monday   Tuesday   Wednesday Thursday  Friday    Saturday";
-constexpr int rule_width = 71;  // as wide as a cell line: 7 cells and the closing colon
-constexpr int cell_width = 9;   // after the cell's colon
-constexpr int form_feed = 12;
+// A cell is a colon and 9 characters; a cell line is 7 cells and the closing
+// colon, and the rule is as wide.
+constexpr std::string_view empty_cell_line = ":         :         :         :         :         :         :         :";
+constexpr std::string_view rule_line = "-----------------------------------------------------------------------";
+constexpr int cell_width = 10;  // with its colon
+constexpr std::string_view today_marker = "(*)";
+constexpr std::size_t day_gap = 3;  // blanks between the day number and the marker
+constexpr char form_feed = 12;
+
+static_assert(empty_cell_line.size() == page_line_width && rule_line.size() == page_line_width);
+
+// A number as a number text shows it: its sign position, then its digits.
+char* put_number(char* out, int value) {
+    *out++ = value < 0 ? '-' : ' ';
+    char digits[10];
+    int count = 0;
+    for (unsigned magnitude = static_cast<unsigned>(std::abs(value)); count == 0 || magnitude != 0; magnitude /= 10)
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+
+// The page's lines go one after another into its buffer.
+struct PageWriter {
+    MonthPage& page;
+    char* end = page.text.data();
+
+    void put(std::string_view line) { end = std::copy(line.begin(), line.end(), end); }
+    char* line_start() const { return page.text.data() + page.line_start[page.line_count]; }
+    void end_line() { page.line_start[++page.line_count] = static_cast<std::uint16_t>(end - page.text.data()); }
+    void line(std::string_view text) {
+        put(text);
+        end_line();
+    }
+};
 
 }  // namespace
 
-// The counters and flags are single-precision values, true being -1, so the
-// page comes out exactly as it always has.
-void render_month(console::Console& console, CalendarRun& run, const MonthTable& months, int month) {
-    using namespace console;
-    const bool on_display = run.destination == Destination::Display;
+MonthPage lay_out_month(const PageValues& values) {
+    MonthPage page;
+    PageWriter out{page};
 
     // Title, centred with the indent rounded halves to even.
-    const Text title = concatenate(months.name[month], integer_to_text(run.year));
-    write_line(console, "");
-    const float indent = static_cast<float>(80 - text_length(title)) / 2 - 5;
-    write_line(console, concatenate(blank_text(nearest_integer(indent)), title));
-    write_line(console, "");
-    write_line(console, day_header);
+    char title[page_line_width];
+    char* title_end = std::copy(values.month_name.begin(), values.month_name.end(), title);
+    title_end = put_number(title_end, values.year);
+    const auto title_length = static_cast<int>(title_end - title);
+    const int indent = console::nearest_integer(static_cast<float>(80 - title_length) / 2 - 5);
+    if (indent < 0) console::raise_error(error::illegal_function_call);  // a run of blanks can't be negative
+    out.line("");
+    out.end = std::fill_n(out.end, indent, ' ');
+    out.line({title, static_cast<std::size_t>(title_length)});
+    out.line("");
+    out.line(day_header);
 
-    // Grid: one block per week until the last day's position is reached.
-    const Text rule = repeat_character(rule_width, "-");
-    const Text empty_cell = concatenate(":", blank_text(cell_width));
-    const float days = months.length[month];
-    float n = 0;
-    float finished = 0;
-    for (float week = 1; week <= 6; week = week + 1) {
-        write_line(console, rule);
-        const float lines_per_week = on_display ? 2 : 4;
-        for (float r = 1; r <= lines_per_week; r = r + 1) {
-            for (float k = 1; k <= 7; k = k + 1) {
-                float has_day = 0;
-                if (r == 1) {
-                    n = n + 1;
-                    if (run.first_column <= n && n <= run.first_column - 1 + days) has_day = -1;
-                }
-                if (has_day == 0) {
-                    write_text(console, empty_cell);
-                } else {
-                    const float day = n - run.first_column + 1;
-                    Text cell = concatenate(single_to_text(day), "   ");
-                    if (on_display && static_cast<float>(month) == run.today_month && day == run.today_day)
-                        cell = concatenate(cell, "(*)");
-                    cell = concatenate(cell, blank_text(cell_width - text_length(cell)));
-                    write_text(console, concatenate(":", cell));
-                    run.last_column = k;
-                }
-                if (n >= run.first_column - 1 + days) finished = -1;
-            }
-            write_line(console, ":");
+    // Grid: one block per week until the last day's position is reached. Only
+    // the first line of a block holds day numbers.
+    const int lines_per_week = values.on_display ? 2 : 4;
+    const int last_position = values.first_column - 1 + values.days;
+    int n = 0;
+    for (int week = 1; week <= 6; ++week) {
+        out.line(rule_line);
+        char* const cells = out.end;
+        out.put(empty_cell_line);
+        for (int k = 1; k <= 7; ++k) {
+            ++n;
+            if (n < values.first_column || n > last_position) continue;
+            const int day = n - values.first_column + 1;
+            char* const digits_end = put_number(cells + (k - 1) * cell_width + 1, day);
+            if (day == values.marked_day) std::copy(today_marker.begin(), today_marker.end(), digits_end + day_gap);
+            page.last_column = k;
         }
-        if (finished != 0) break;
+        out.end_line();
+        for (int r = 2; r <= lines_per_week; ++r) out.line(empty_cell_line);
+        if (n >= last_position) break;
     }
-    write_line(console, rule);
-
-    if (on_display) {
-        write_text(console, "More:");
-        pause_for_key(console);
-    }
-    write_text(console, character_text(form_feed));
+    out.line(rule_line);
 
     // The next month starts in the column after this month's last day.
-    run.first_column = run.last_column + 1;
-    if (run.first_column == 8) run.first_column = 1;
+    page.next_first_column = page.last_column == 7 ? 1 : page.last_column + 1;
+    return page;
+}
+
+void render_month(console::Console& console, CalendarRun& run, const MonthTable& months, int month) {
+    const bool on_display = run.destination == Destination::Display;
+    const bool todays_month = on_display && month == run.today_month;
+    const MonthPage page = lay_out_month({
+        .month_name = months.name[static_cast<std::size_t>(month)],
+        .year = run.year,
+        .days = months.length[static_cast<std::size_t>(month)],
+        .first_column = run.first_column,
+        .on_display = on_display,
+        .marked_day = todays_month ? run.today_day : 0,
+    });
+    for (std::size_t i = 0; i < page.line_count; ++i) console::write_line(console, page.line(i));
+    if (on_display) {
+        console::write_text(console, "More:");
+        console::pause_for_key(console);
+    }
+    console::write_text(console, std::string_view(&form_feed, 1));
+    run.last_column = page.last_column;
+    run.first_column = page.next_first_column;
 }
 
 }  // namespace zolt::calendar

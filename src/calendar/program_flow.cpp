@@ -38,7 +38,7 @@ std::int16_t ask_year(console::Console& console) {
             if (choose_destination(console, run)) break;
         }
         MonthTable months;
-        build_year_tables(console, run, months);
+        build_year_tables(console.host.clock, run, months);
         console::write_text(console, console::character_text(12));
         for (int month = 1; month <= 12; ++month) render_month(console, run, months, month);
         console::end_program(console);

@@ -55,7 +55,7 @@ namespace {
 
 void write_year(console::Console& console, calendar::CalendarRun& run) {
     calendar::MonthTable months;
-    calendar::build_year_tables(console, run, months);
+    calendar::build_year_tables(console.host.clock, run, months);
     console::write_text(console, console::character_text(12));
     for (int month = 1; month <= 12; ++month) calendar::render_month(console, run, months, month);
     console::close_all_channels(console);

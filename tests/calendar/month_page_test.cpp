@@ -101,6 +101,43 @@ void expect_display_shows(const Rows& rows, const std::string& page) {
 
 int weekday_column(year_month_day date) { return static_cast<int>(weekday{sys_days{date}}.c_encoding()) + 1; }
 
+std::vector<std::string> page_lines(const calendar::MonthPage& page) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < page.line_count; ++i) lines.emplace_back(page.line(i));
+    return lines;
+}
+
+// The layout alone, from the page's values: the golden pages line by line.
+TEST(MonthPages, LayoutGivesThePagesLinesAndTheNextMonthsFirstColumn) {
+    const struct {
+        calendar::PageValues values;
+        std::string expected;  // the page as text, one line end per line
+        int last_column;
+    } cases[] = {
+        {{"January", 2024, 31, 2, true, 0}, january_2024_display, 4},
+        {{"Feburary", 2024, 29, 5, true, 14}, february_2024_display, 5},
+        {{"Feburary", 2024, 29, 5, false, 0}, on_paper(february_2024_display), 5},
+        {{"January", 2024, 31, 2, false, 0}, on_paper(january_2024_display), 4},
+    };
+    for (const auto& c : cases) {
+        const calendar::MonthPage page = calendar::lay_out_month(c.values);
+        std::vector<std::string> expected = split(c.expected, c.values.on_display ? "\n" : "\r\n");
+        expected.pop_back();  // "More:" on the display, what follows the last line end on paper
+        EXPECT_EQ(page_lines(page), expected) << c.values.month_name << " " << c.values.on_display;
+        EXPECT_EQ(page.last_column, c.last_column);
+        EXPECT_EQ(page.next_first_column, c.last_column + 1);
+    }
+
+    // The largest page: six week blocks on paper, the last day on a Saturday.
+    const calendar::MonthPage august_2020 = calendar::lay_out_month({"August", 2020, 31, 7, false, 0});
+    ASSERT_EQ(august_2020.line_count, calendar::max_page_lines);
+    EXPECT_EQ(august_2020.line(30), ": 30      : 31      :         :         :         :         :         :");
+    EXPECT_EQ(august_2020.line(34), rule);
+    EXPECT_EQ(august_2020.last_column, 2);
+    EXPECT_EQ(august_2020.next_first_column, 3);
+    EXPECT_EQ(calendar::lay_out_month({"October", 2020, 31, 5, false, 0}).next_first_column, 1);
+}
+
 TEST(MonthPages, DisplayShowsEachPageAtItsPauseThenEndsOnAnEmptyScreen) {
     CameraHost camera;  // today is 14 February 2024
     ScriptedKeyboard& keyboard = camera.scripted.keyboard;
@@ -250,7 +287,7 @@ TEST(MonthPages, EachMonthStartsInTheColumnAfterThePreviousMonthsLastDay) {
         run.year = static_cast<std::int16_t>(y);
         run.destination = calendar::Destination::File;
         calendar::MonthTable table;
-        calendar::build_year_tables(console, run, table);
+        calendar::build_year_tables(scripted.clock, run, table);
         for (unsigned m = 1; m <= 12; ++m) {
             calendar::render_month(console, run, table, static_cast<int>(m));
             const year_month last = year{y} / month{m};
@@ -271,11 +308,11 @@ TEST(MonthPages, AMonthEndingOnSaturdayHandsColumnOneOn) {
     run.year = 2015;
     run.destination = calendar::Destination::File;
     calendar::MonthTable months;
-    calendar::build_year_tables(console, run, months);
+    calendar::build_year_tables(scripted.clock, run, months);
     run.first_column = 1;  // 1 February 2015 is a Sunday; the 28th a Saturday
     calendar::render_month(console, run, months, 2);
-    EXPECT_EQ(run.last_column, 7.0f);
-    EXPECT_EQ(run.first_column, 1.0f);
+    EXPECT_EQ(run.last_column, 7);
+    EXPECT_EQ(run.first_column, 1);
     console::close_all_channels(console);
 }
 

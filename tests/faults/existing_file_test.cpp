@@ -8,7 +8,9 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/expected_calendar.hpp"
@@ -76,57 +78,85 @@ bool holds_open(pid_t pid, const std::filesystem::path& file) {
     return false;
 }
 
-// The one wait between opening the file and its first block: the year
-// tables ask the clock for today's date, and the C library then reads the
-// time zone, here a FIFO that nobody writes yet. While the program waits
-// there the file is open and must still hold its old bytes. Killed there,
-// the program leaves them; let go, it replaces them whole. Sent SIGTERM
-// there, it is busy in the C library, not in a wait of its own: it may end
-// at once or finish the year first, but it never leaves a file cut short.
-enum class AtTheWait { LetGo, Killed, Terminated };
+// The program under ptrace, held at the entry of its one ftruncate: the file
+// is open and about to be cut for the first block. Held there, the file must
+// still hold its old bytes. Killed there, the program leaves them; let go, it
+// replaces them whole. Sent SIGTERM there, it is busy writing, not in a wait
+// of its own: it may end at once or finish the year first, but it never
+// leaves a file cut short.
+enum class AtTheCut { LetGo, Killed, Terminated };
+
+pid_t start_traced(const std::filesystem::path& directory, const std::string& input) {
+    write_file(directory / "input", input);
+    const std::string in = (directory / "input").string();
+    const std::string out = (directory / "output").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int input_fd = open(in.c_str(), O_RDONLY);
+        const int output_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (input_fd < 0 || output_fd < 0 || dup2(input_fd, 0) < 0 || dup2(output_fd, 1) < 0 ||
+            dup2(output_fd, 2) < 0 || chdir(directory.c_str()) != 0 || setsid() < 0 ||
+            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(127);
+        execl(ZOLT_EXECUTABLE, ZOLT_EXECUTABLE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Runs the traced program on to the entry of its first ftruncate; false when
+// it ends before.
+bool run_to_the_cut(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;  // stopped at its exec
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    int passed_signal = 0;
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, pid, nullptr, passed_signal) != 0) return false;
+        if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+        passed_signal = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {  // a signal, not a system call: it goes on to the program
+            passed_signal = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return false;
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_ftruncate) return true;
+    }
+}
 
 TEST(ExistingFile, IsOpenedWithoutBeingCutAndCutOnlyAtTheFirstBlock) {
-    for (const AtTheWait what : {AtTheWait::LetGo, AtTheWait::Killed, AtTheWait::Terminated}) {
-        SCOPED_TRACE(what == AtTheWait::LetGo ? "let go" : what == AtTheWait::Killed ? "killed" : "SIGTERM");
+    for (const AtTheCut what : {AtTheCut::LetGo, AtTheCut::Killed, AtTheCut::Terminated}) {
+        SCOPED_TRACE(what == AtTheCut::LetGo ? "let go" : what == AtTheCut::Killed ? "killed" : "SIGTERM");
         TemporaryDirectory directory;
         const auto file = directory.path / "NAME";
-        const auto zone = directory.path / "zone";
         write_file(file, old_bytes());
-        ASSERT_EQ(mkfifo(zone.c_str(), 0600), 0);
-        RunOptions options;
-        options.input = StandardInput::of("2024\rf\rname\ry\r");
-        options.working_directory = directory.path;
-        options.environment = {{"TZ", ":" + zone.string()}};
-        ChildProcess zolt(ZOLT_EXECUTABLE, options);
-        ASSERT_TRUE(zolt.wait_until_waiting_for_input()) << "the program does not wait";
-        if (!holds_open(zolt.pid(), std::filesystem::canonical(file))) {
-            // The time zone was read before the file was opened: this run
-            // has no wait between the two to look into.
-            GTEST_SKIP() << "the program reads the time zone before it opens the file";
+        const pid_t zolt = start_traced(directory.path, "2024\rf\rname\ry\r");
+        ASSERT_GT(zolt, 0);
+        if (!run_to_the_cut(zolt)) {
+            kill(zolt, SIGKILL);
+            waitpid(zolt, nullptr, 0);
+            FAIL() << "the program ended without cutting the file: " << read_file(directory.path / "output");
         }
+        EXPECT_TRUE(holds_open(zolt, std::filesystem::canonical(file)));
         EXPECT_TRUE(read_file(file) == old_bytes()) << "opening the file changed it";
-        if (what == AtTheWait::LetGo) {
-            // An empty zone file: the C library falls back to UTC.
-            const int writer = open(zone.c_str(), O_WRONLY | O_NONBLOCK);
-            ASSERT_GE(writer, 0);
-            close(writer);
-        } else {
-            kill(zolt.pid(), what == AtTheWait::Killed ? SIGKILL : SIGTERM);
-        }
-        const auto end = zolt.wait_for_end(std::chrono::seconds(20));
-        ASSERT_TRUE(end) << "the program did not end";
-        EXPECT_EQ(zolt.error_output(), "");
+        if (what == AtTheCut::Killed) kill(zolt, SIGKILL);
+        if (what == AtTheCut::Terminated) kill(zolt, SIGTERM);
+        if (what != AtTheCut::Killed) ptrace(PTRACE_DETACH, zolt, nullptr, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(zolt, &status, 0), zolt);
         const std::string left = read_file(file);
         switch (what) {
-            case AtTheWait::LetGo:
-                EXPECT_EQ(end->status, 0) << describe(*end);
+            case AtTheCut::LetGo:
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+                EXPECT_EQ(read_file(directory.path / "output"), replace_dialogue);
                 EXPECT_TRUE(left == year_bytes(2024)) << "the file does not hold exactly the year";
                 break;
-            case AtTheWait::Killed:
+            case AtTheCut::Killed:
                 EXPECT_TRUE(left == old_bytes()) << "a run ended before its first block changed the file";
                 break;
-            case AtTheWait::Terminated:
-                EXPECT_EQ(end->signal, SIGTERM) << describe(*end);
+            case AtTheCut::Terminated:
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
                 EXPECT_TRUE(left == old_bytes() || left == year_bytes(2024))
                     << "the file holds " << left.size() << " bytes: neither the old file nor the year";
                 break;
