@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "console/console.hpp"
+#include "console/console_input.hpp"
 #include "console/errors.hpp"
 #include "console/numbers.hpp"
 #include "console/output_channel.hpp"
-#include "console/console_input.hpp"
 
 namespace zolt::calendar {
 namespace {
@@ -98,14 +98,14 @@ MonthPage lay_out_month(const PageValues& values) {
 
 void render_month(console::Console& console, CalendarRun& run, const MonthTable& months, int month) {
     const bool on_display = run.destination == Destination::Display;
-    const bool todays_month = on_display && month == run.today_month;
     const MonthPage page = lay_out_month({
         .month_name = months.name[static_cast<std::size_t>(month)],
         .year = run.year,
         .days = months.length[static_cast<std::size_t>(month)],
         .first_column = run.first_column,
         .on_display = on_display,
-        .marked_day = todays_month ? run.today_day : 0,
+        // Today is known only for the display; the year tables leave it 0 otherwise.
+        .marked_day = month == run.today_month ? run.today_day : 0,
     });
     for (std::size_t i = 0; i < page.line_count; ++i) console::write_line(console, page.line(i));
     if (on_display) {
