@@ -52,7 +52,7 @@ std::optional<DeviceName> device_name(std::string_view name) {
 }
 
 void open_printer(Console& console, int port) {
-    const platform::OpenedFile device = console.host.printers.open(port);
+    const platform::OpenedPrinter device = console.host.printers.open(port);
     if (device.error != error::none) raise_error(device.error);
     console.channel.kind = ChannelKind::Printer;
     console.channel.port = port;
@@ -114,7 +114,7 @@ void file_bytes(Console& console, std::string_view bytes) {
 }
 
 void printer_send(Console& console, char byte) {
-    const ErrorCode code = console.host.printers.write_byte(console.channel.handle, static_cast<std::uint8_t>(byte));
+    const ErrorCode code = console.host.printers.write(console.channel.handle, std::string_view(&byte, 1));
     if (code != error::none) raise_error(code);
 }
 

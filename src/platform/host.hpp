@@ -113,14 +113,24 @@ struct FileSystem {
     virtual ErrorCode close(int handle) = 0;
 };
 
-// Printer ports 1 to 3.
+struct OpenedPrinter {
+    int handle = -1;
+    bool spooled = false;           // a job for the print spooler, not a port device
+    ErrorCode error = error::none;  // none on success
+};
+
+// Printer ports 1 to 3: the port's device, or else a job for the print
+// spooler's destination of that port.
 struct PrinterPorts {
     virtual ~PrinterPorts() = default;
-    // error::device_unavailable when the port does not exist.
-    virtual OpenedFile open(int port) = 0;
-    // One byte, one write.
-    virtual ErrorCode write_byte(int handle, std::uint8_t byte) = 0;
-    virtual void close(int handle) = 0;
+    // error::device_unavailable when the port has neither.
+    virtual OpenedPrinter open(int port) = 0;
+    // A port device takes the bytes one byte per write; a spooler job takes
+    // them whole.
+    virtual ErrorCode write(int handle, std::string_view bytes) = 0;
+    // A spooler job is submitted: error::device_fault when the spooler did
+    // not take it.
+    virtual ErrorCode close(int handle) = 0;
 };
 
 struct CivilDate {

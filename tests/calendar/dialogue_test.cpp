@@ -34,15 +34,18 @@ Prompts prompts_in(const std::string& output) {
 
 // Printer ports that keep what they are sent.
 struct RecordingPrinters final : platform::PrinterPorts {
-    platform::OpenedFile open(int port) override {
+    platform::OpenedPrinter open(int port) override {
         opened.push_back(port);
-        return {7, false, true, error::none};
+        return {7, false, error::none};
     }
-    ErrorCode write_byte(int, std::uint8_t byte) override {
-        bytes += static_cast<char>(byte);
+    ErrorCode write(int, std::string_view sent) override {
+        bytes += sent;
         return error::none;
     }
-    void close(int) override { ++closes; }
+    ErrorCode close(int) override {
+        ++closes;
+        return error::none;
+    }
 
     std::vector<int> opened;
     std::string bytes;

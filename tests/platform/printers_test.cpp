@@ -21,6 +21,7 @@ TEST(PrinterPorts, EachPortIsTheParallelThenTheUsbPrinterDevice) {
     EXPECT_EQ(devices.paths[0], (std::vector<std::string>{"/dev/lp0", "/dev/usb/lp0"}));
     EXPECT_EQ(devices.paths[1], (std::vector<std::string>{"/dev/lp1", "/dev/usb/lp1"}));
     EXPECT_EQ(devices.paths[2], (std::vector<std::string>{"/dev/lp2", "/dev/usb/lp2"}));
+    EXPECT_TRUE(devices.spooler) << "then the print spooler";
 }
 
 TEST(PrinterPorts, BytesReachThePrinterUnchanged) {
@@ -29,12 +30,12 @@ TEST(PrinterPorts, BytesReachThePrinterUnchanged) {
     devices.paths[0] = {"/nonexistent/lp0", printer.device_path()};  // the second path serves
     LinuxPrinterPorts ports(devices);
 
-    const OpenedFile port = ports.open(1);
+    const OpenedPrinter port = ports.open(1);
     ASSERT_EQ(port.error, error::none);
     const std::string bytes =
         "\x0c"
         "Jan\r\n\n\x1a\x03\x7f\xff";
-    for (unsigned char byte : bytes) ASSERT_EQ(ports.write_byte(port.handle, byte), error::none);
+    for (char byte : bytes) ASSERT_EQ(ports.write(port.handle, std::string_view(&byte, 1)), error::none);
     printer.read_until(bytes.size(), std::chrono::seconds(10));
     EXPECT_EQ(printer.received(), bytes);  // raw: no line feed turned into CR LF
     ports.close(port.handle);
@@ -57,10 +58,10 @@ TEST(PrinterPorts, APrinterThatGoesAwayReportsADeviceFault) {
     PrinterDevices devices;
     devices.paths[0] = {printer.device_path()};
     LinuxPrinterPorts ports(devices);
-    const OpenedFile port = ports.open(1);
+    const OpenedPrinter port = ports.open(1);
     ASSERT_EQ(port.error, error::none);
     printer.hang_up();  // the slave's writes now fail with EIO
-    EXPECT_EQ(ports.write_byte(port.handle, 'A'), error::device_fault);
+    EXPECT_EQ(ports.write(port.handle, "A"), error::device_fault);
     ports.close(port.handle);
 }
 

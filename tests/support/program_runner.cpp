@@ -68,6 +68,9 @@ std::vector<std::string> child_environment(const RunOptions& options) {
         std::size_t equals = text.find('=');
         if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
     }
+    // No run prints on the machine's own print spooler: one that a test
+    // does not point elsewhere finds no scheduler.
+    variables["CUPS_SERVER"] = "/nonexistent/zolt-tests/cups.sock";
     for (const auto& [name, value] : options.environment) {
         if (value)
             variables[name] = *value;

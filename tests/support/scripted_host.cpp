@@ -79,8 +79,21 @@ std::optional<std::uint8_t> ScriptedStreams::read_byte() {
     return static_cast<std::uint8_t>(input[input_position++]);
 }
 
+namespace {
+
+// The machine's port devices but never its print spooler: a unit test
+// prints nothing on a real queue.
+platform::PrinterDevices devices_without_spooler() {
+    platform::PrinterDevices devices = platform::default_printer_devices();
+    devices.spooler = false;
+    return devices;
+}
+
+}  // namespace
+
 ScriptedHost::ScriptedHost(int columns, int rows, std::optional<platform::Position> start)
-    : display(columns, rows, start), host{display, keyboard, streams, files, printers, clock, process} {}
+    : display(columns, rows, start), printers(devices_without_spooler()), host{display,  keyboard, streams, files,
+                                                                               printers, clock,    process} {}
 
 platform::Key char_key(std::uint8_t code) { return {code, 0}; }
 platform::Key scan_key(std::uint8_t scan) { return {0, scan}; }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/linux/descriptors.hpp"
@@ -27,26 +28,8 @@ int open_device(const std::vector<std::string>& paths) {
     return -1;
 }
 
-}  // namespace
-
-PrinterDevices default_printer_devices() {
-    PrinterDevices devices;
-    for (std::size_t n = 0; n < devices.paths.size(); ++n)
-        devices.paths[n] = {"/dev/lp" + std::to_string(n), "/dev/usb/lp" + std::to_string(n)};
-    return devices;
-}
-
-LinuxPrinterPorts::LinuxPrinterPorts(PrinterDevices paths) : devices(std::move(paths)) {}
-
-OpenedFile LinuxPrinterPorts::open(int port) {
-    if (port < 1 || port > static_cast<int>(devices.paths.size())) return {-1, false, false, error::device_unavailable};
-    const int fd = open_device(devices.paths[static_cast<std::size_t>(port - 1)]);
-    if (fd < 0) return {-1, false, false, error::device_unavailable};
-    raw_devices.make_raw(fd);
-    return {fd, false, true, error::none};
-}
-
-ErrorCode LinuxPrinterPorts::write_byte(int handle, std::uint8_t byte) {
+// One byte, one write.
+ErrorCode write_device_byte(int handle, std::uint8_t byte) {
     for (;;) {
         if (pending_ending_signal() != 0 && !takes_output_now(handle)) return error::device_timeout;
         const ssize_t n = ::write(handle, &byte, 1);
@@ -61,9 +44,57 @@ ErrorCode LinuxPrinterPorts::write_byte(int handle, std::uint8_t byte) {
     }
 }
 
-void LinuxPrinterPorts::close(int handle) {
+SpoolerJob* find_job(std::vector<SpoolerJob>& jobs, int handle) {
+    for (SpoolerJob& job : jobs) {
+        if (job.input == handle) return &job;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+PrinterDevices default_printer_devices() {
+    PrinterDevices devices;
+    for (std::size_t n = 0; n < devices.paths.size(); ++n)
+        devices.paths[n] = {"/dev/lp" + std::to_string(n), "/dev/usb/lp" + std::to_string(n)};
+    devices.spooler = true;
+    return devices;
+}
+
+LinuxPrinterPorts::LinuxPrinterPorts(PrinterDevices paths) : devices(std::move(paths)) {}
+
+OpenedPrinter LinuxPrinterPorts::open(int port) {
+    if (port < 1 || port > static_cast<int>(devices.paths.size())) return {-1, false, error::device_unavailable};
+    if (const int fd = open_device(devices.paths[static_cast<std::size_t>(port - 1)]); fd >= 0) {
+        raw_devices.make_raw(fd);
+        return {fd, false, error::none};
+    }
+    if (!devices.spooler) return {-1, false, error::device_unavailable};
+    SpoolerJob job;
+    if (const ErrorCode code = start_spooler_job(port, job); code != error::none) return {-1, false, code};
+    jobs.push_back(job);
+    return {job.input, true, error::none};
+}
+
+ErrorCode LinuxPrinterPorts::write(int handle, std::string_view bytes) {
+    if (SpoolerJob* job = find_job(jobs, handle)) return write_spooler_job(*job, bytes);
+    for (char byte : bytes) {
+        if (const ErrorCode code = write_device_byte(handle, static_cast<std::uint8_t>(byte)); code != error::none) {
+            return code;
+        }
+    }
+    return error::none;
+}
+
+ErrorCode LinuxPrinterPorts::close(int handle) {
+    if (SpoolerJob* job = find_job(jobs, handle)) {
+        const ErrorCode code = finish_spooler_job(*job);
+        std::erase_if(jobs, [](const SpoolerJob& finished) { return finished.lp < 0; });
+        return code;
+    }
     raw_devices.restore(handle);
     ::close(handle);
+    return error::none;
 }
 
 }  // namespace zolt::platform

@@ -1,0 +1,239 @@
+// Printer ports without a device print through the spooler: lpstat's words
+// read into a choice of destination, and jobs given to a private CUPS
+// scheduler whose queues capture the exact bytes they receive.
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/linux/printers.hpp"
+#include "platform/linux/spooler.hpp"
+#include "support/files.hpp"
+#include "support/private_spooler.hpp"
+
+namespace zolt::platform {
+namespace {
+
+using testing::PrivateSpooler;
+
+// What `lpstat -r -d -a` says, in the C locale, and where each port goes.
+struct WordsCase {
+    const char* name;
+    const char* words;
+    SpoolerChoice lpt1, lpt2, lpt3;
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.name; }
+
+class SpoolerWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(SpoolerWords, ChooseEachPortsDestination) {
+    const WordsCase& c = GetParam();
+    const SpoolerState state = read_spooler_state(c.words);
+    const SpoolerChoice expected[] = {c.lpt1, c.lpt2, c.lpt3};
+    for (int port = 1; port <= 3; ++port) {
+        const SpoolerChoice choice = choose_destination(state, port);
+        EXPECT_EQ(choice.available, expected[port - 1].available) << "LPT" << port;
+        EXPECT_EQ(choice.queue, expected[port - 1].queue) << "LPT" << port;
+    }
+}
+
+const SpoolerChoice none{false, ""};
+const SpoolerChoice lp_default{true, ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lpstat, SpoolerWords,
+    ::testing::Values(WordsCase{"NotRunning", "scheduler is not running\n", none, none, none},
+                      WordsCase{"NothingAtAll", "", none, none, none},
+                      WordsCase{"NoDestinations", "scheduler is running\nno system default destination\n", none, none,
+                                none},
+                      WordsCase{"DefaultOnly",
+                                "scheduler is running\nsystem default destination: office\n"
+                                "office accepting requests since Wed Dec 23 19:09:15 2026\n",
+                                lp_default, none, none},
+                      WordsCase{"QueuesNamedAfterThePortsInAnyCase",
+                                "scheduler is running\nsystem default destination: office\n"
+                                "LPT1 accepting requests since Wed Dec 23 19:09:15 2026\n"
+                                "lpt2 accepting requests since Wed Dec 23 19:09:15 2026\n"
+                                "Lpt3 accepting requests since Wed Dec 23 19:09:15 2026\n"
+                                "office accepting requests since Wed Dec 23 19:09:15 2026\n",
+                                SpoolerChoice{true, "LPT1"}, SpoolerChoice{true, "lpt2"}, SpoolerChoice{true, "Lpt3"}},
+                      WordsCase{"RejectingQueuesWithTheirReasons",
+                                "scheduler is running\nsystem default destination: office\n"
+                                "lpt2 not accepting requests since Wed Dec 23 19:09:37 2026 -\n"
+                                "\tclosed for repairs\n"
+                                "office not accepting requests since Wed Dec 23 19:09:37 2026 -\n"
+                                "\tlpt3 accepting requests since\n",  // a reason, not a destination
+                                none, none, none},
+                      WordsCase{"TheNamedQueueRejectingIsNotReplacedByTheDefault",
+                                "scheduler is running\nsystem default destination: office\n"
+                                "lpt1 not accepting requests since Wed Dec 23 19:09:37 2026 -\n"
+                                "\tReason Unknown\n"
+                                "office accepting requests since Wed Dec 23 19:09:15 2026\n",
+                                none, none, none},
+                      WordsCase{"DefaultInstanceOfAnAcceptingQueue",
+                                "scheduler is running\nsystem default destination: office/duplex\n"
+                                "office accepting requests since Wed Dec 23 19:09:15 2026\n",
+                                lp_default, none, none},
+                      WordsCase{"DefaultInstanceOfARejectingQueue",
+                                "scheduler is running\nsystem default destination: Office/duplex\n"
+                                "office not accepting requests since Wed Dec 23 19:09:15 2026 -\n\tpaper jam\n",
+                                none, none, none},
+                      WordsCase{"DefaultNotListedIsLeftToLp",  // a printer found on the network
+                                "scheduler is running\nsystem default destination: found\n", lp_default, none, none}),
+    [](const ::testing::TestParamInfo<WordsCase>& test) { return test.param.name; });
+
+// LinuxPrinterPorts without port devices, printing through a private
+// scheduler that lp and lpstat reach through CUPS_SERVER.
+class SpoolerJobs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (auto why = PrivateSpooler::unavailable()) GTEST_SKIP() << *why;
+        spooler = std::make_unique<PrivateSpooler>();
+        setenv("CUPS_SERVER", spooler->server().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("CUPS_SERVER"); }
+
+    static PrinterDevices spooler_only() {
+        PrinterDevices devices;
+        for (auto& paths : devices.paths) paths = {"/nonexistent/lp"};
+        devices.spooler = true;
+        return devices;
+    }
+
+    // Opens the port, gives the job its bytes in the blocks given, closes it.
+    ErrorCode print(int port, const std::vector<std::string>& blocks) {
+        LinuxPrinterPorts ports(spooler_only());
+        const OpenedPrinter printer = ports.open(port);
+        if (printer.error != error::none) return printer.error;
+        EXPECT_TRUE(printer.spooled);
+        for (const std::string& block : blocks) EXPECT_EQ(ports.write(printer.handle, block), error::none);
+        return ports.close(printer.handle);
+    }
+
+    std::unique_ptr<PrivateSpooler> spooler;
+};
+
+const std::vector<std::string> pages = {"\f", "January\r\n", "\f", "February\r\n\x1a\xff\f"};
+
+TEST_F(SpoolerJobs, Lpt1PrintsOnTheDefaultQueueWithoutTheJobsFirstFormFeed) {
+    spooler->add_queue("office");
+    spooler->set_default("office");
+    ASSERT_EQ(print(1, pages), error::none);
+    ASSERT_TRUE(spooler->wait_until_jobs_done());
+    EXPECT_EQ(spooler->captured("office"), "January\r\n\fFebruary\r\n\x1a\xff\f");
+    EXPECT_EQ(spooler->captured_jobs("office"), std::vector<std::string>{"zolt text/plain"});
+}
+
+TEST_F(SpoolerJobs, EachPortPrintsOnTheQueueNamedAfterItRatherThanTheDefault) {
+    for (const char* queue : {"office", "Lpt1", "lpt2", "LPT3"}) spooler->add_queue(queue);
+    spooler->set_default("office");
+    for (int port = 1; port <= 3; ++port) {
+        ASSERT_EQ(print(port, {"\fport " + std::to_string(port)}), error::none) << port;
+    }
+    ASSERT_TRUE(spooler->wait_until_jobs_done());
+    EXPECT_EQ(spooler->captured("Lpt1"), "port 1");
+    EXPECT_EQ(spooler->captured("lpt2"), "port 2");
+    EXPECT_EQ(spooler->captured("LPT3"), "port 3");
+    EXPECT_EQ(spooler->captured("office"), "");
+}
+
+// Every refusal is known at the open, before a byte, and queues nothing.
+struct Refusal {
+    const char* name;
+    int port;
+    void (*arrange)(PrivateSpooler&);
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class SpoolerRefusals : public SpoolerJobs, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(SpoolerRefusals, AreUnavailableAtTheOpenWithNothingQueued) {
+    const Refusal& r = GetParam();
+    r.arrange(*spooler);
+    LinuxPrinterPorts ports(spooler_only());
+    const OpenedPrinter printer = ports.open(r.port);
+    EXPECT_EQ(printer.error, error::device_unavailable);
+    if (printer.error == error::none) ports.close(printer.handle);
+    if (std::string(r.name) != "SchedulerStopped") {
+        EXPECT_TRUE(spooler->all_jobs().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spooler, SpoolerRefusals,
+                         ::testing::Values(Refusal{"Lpt3WithoutAQueue", 3,
+                                                   [](PrivateSpooler& s) {
+                                                       s.add_queue("office");
+                                                       s.set_default("office");
+                                                   }},
+                                           Refusal{"Lpt2NeverTakesTheDefault", 2,
+                                                   [](PrivateSpooler& s) {
+                                                       s.add_queue("office");
+                                                       s.set_default("office");
+                                                   }},
+                                           Refusal{"NoDefaultDestination", 1,
+                                                   [](PrivateSpooler& s) { s.add_queue("office"); }},
+                                           Refusal{"DefaultRejectingJobs", 1,
+                                                   [](PrivateSpooler& s) {
+                                                       s.add_queue("office");
+                                                       s.set_default("office");
+                                                       s.reject_jobs("office");
+                                                   }},
+                                           Refusal{"NamedQueueRejectingJobs", 2,
+                                                   [](PrivateSpooler& s) {
+                                                       s.add_queue("lpt2");
+                                                       s.reject_jobs("lpt2");
+                                                   }},
+                                           Refusal{"SchedulerStopped", 1,
+                                                   [](PrivateSpooler& s) {
+                                                       s.add_queue("office");
+                                                       s.set_default("office");
+                                                       s.stop();
+                                                   }}),
+                         [](const ::testing::TestParamInfo<Refusal>& test) { return test.param.name; });
+
+TEST_F(SpoolerJobs, WithoutTheLpCommandThePortIsUnavailable) {
+    spooler->add_queue("office");
+    spooler->set_default("office");
+    // A PATH where lpstat is found but lp is not.
+    testing::TemporaryDirectory commands;
+    std::filesystem::create_symlink(testing::system_command("lpstat"), commands.path / "lpstat");
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", commands.path.c_str(), 1);
+    LinuxPrinterPorts ports(spooler_only());
+    const OpenedPrinter printer = ports.open(1);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(printer.error, error::device_unavailable);
+    EXPECT_TRUE(spooler->all_jobs().empty());
+}
+
+TEST_F(SpoolerJobs, ADisabledPrinterHoldsTheJobUntilItIsEnabled) {
+    spooler->add_queue("office");
+    spooler->set_default("office");
+    spooler->disable("office");
+    ASSERT_EQ(print(1, pages), error::none);
+    EXPECT_EQ(spooler->unfinished_jobs().size(), 1u) << "the job waits in the queue";
+    EXPECT_EQ(spooler->captured("office"), "");
+    spooler->enable("office");
+    ASSERT_TRUE(spooler->wait_until_jobs_done());
+    EXPECT_EQ(spooler->captured("office"), "January\r\n\fFebruary\r\n\x1a\xff\f");
+}
+
+// The queue goes away while lp has the job: the spooler's failure is
+// reported at the close at the latest, never as a job done.
+TEST_F(SpoolerJobs, AJobTheSpoolerDropsIsADeviceFault) {
+    spooler->add_queue("office");
+    spooler->set_default("office");
+    LinuxPrinterPorts ports(spooler_only());
+    const OpenedPrinter printer = ports.open(1);
+    ASSERT_EQ(printer.error, error::none);
+    spooler->command("lpadmin", {"-x", "office"});
+    const ErrorCode written = ports.write(printer.handle, std::string(200'000, 'x'));
+    EXPECT_TRUE(written == error::none || written == error::device_fault) << int(written);
+    EXPECT_EQ(ports.close(printer.handle), error::device_fault);
+}
+
+}  // namespace
+}  // namespace zolt::platform
