@@ -54,6 +54,11 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
+// A typed character that the PC's code page lacks. No PC key gives it, so it
+// has a scan code no key table names: the line editor rings the bell for it,
+// and it ends a pause as every key does.
+inline constexpr Key untypeable_key{0, 255};
+
 struct Keyboard {
     virtual ~Keyboard() = default;
     // A waiting key, taken out of the buffer; nullopt at once when none waits.

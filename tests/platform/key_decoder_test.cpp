@@ -15,6 +15,8 @@ KeyEvent extended(std::uint8_t scan) { return key(0, scan); }
 KeyEvent typed(std::uint8_t code) { return key(code, 0); }
 const KeyEvent unmappable{KeyEvent::Kind::Unmappable, {}, {0, 0}};
 KeyEvent report(int row, int column) { return {KeyEvent::Kind::CursorReport, {}, {row, column}}; }
+KeyEvent mode_report(int mode, int setting) { return {KeyEvent::Kind::ModeReport, {}, {0, 0}, mode, setting}; }
+KeyEvent style_report(int style) { return {KeyEvent::Kind::CursorStyle, {}, {0, 0}, 0, style}; }
 
 // The bytes arrive together at time 0; then the terminal stays silent.
 KeyEvents decode(KeyDecoder& decoder, std::string_view bytes) {
@@ -36,6 +38,10 @@ std::string shown(const KeyEvents& events) {
             text += "{" + std::to_string(e.key.code) + "," + std::to_string(e.key.scan) + "}";
         else if (e.kind == KeyEvent::Kind::CursorReport)
             text += "report(" + std::to_string(e.report.row) + "," + std::to_string(e.report.column) + ")";
+        else if (e.kind == KeyEvent::Kind::ModeReport)
+            text += "mode(" + std::to_string(e.number) + "," + std::to_string(e.value) + ")";
+        else if (e.kind == KeyEvent::Kind::CursorStyle)
+            text += "style(" + std::to_string(e.value) + ")";
         else
             text += "unmappable";
     }
@@ -83,9 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
              "\x1b[1;2P\x1b[1;5R\x1b[15;3~\x1b[24;5~\x1b[21;2~",
              {extended(84), extended(96), extended(108), extended(138), extended(93)}},
         Case{"shift-tab", "\x1b[Z", {extended(15)}},
-        Case{"keypad in application mode",
-             "\x1bOp\x1bOy\x1bOn\x1bOM\x1bOk\x1bOm",
-             {typed('0'), typed('9'), typed('.'), key(13, 28), typed('+'), typed('-')}}));
+        Case{"keypad in application mode: the digits",
+             "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+             {typed('0'), typed('1'), typed('2'), typed('3'), typed('4'), typed('5'), typed('6'), typed('7'),
+              typed('8'), typed('9')}},
+        Case{"keypad in application mode: signs, point and enter",
+             "\x1bOk\x1bOm\x1bOn\x1bOj\x1bOo\x1bOM",
+             {typed('+'), typed('-'), typed('.'), typed('*'), typed('/'), key(13, 28)}},
+        Case{"editing keys in keypad transmit mode",
+             "\x1b[2~\x1b[3~\x1b[1;5F\x1bOH",
+             {insert, del, extended(117), home}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Vt220AndLinuxConsole, DecodesTerminalKeys,
@@ -109,7 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ctrl editing keys",
              "\x1b[7^\x1b[8^\x1b[6^\x1b[5^",
              {extended(119), extended(117), extended(118), extended(132)}},
-        Case{"shift and ctrl-shift forms", "\x1b[2$\x1b[11^\x1b[11@", {insert, extended(94), extended(94)}}));
+        Case{"shift and ctrl-shift forms", "\x1b[2$\x1b[11^\x1b[11@", {insert, extended(94), extended(94)}},
+        // Alt is a second Esc before the key's own sequence.
+        Case{"alt cursor keys",
+             "\x1b\x1b[D\x1b\x1b[C\x1b\x1b[A\x1b\x1b[B",
+             {extended(155), extended(157), extended(152), extended(160)}},
+        Case{"alt editing keys",
+             "\x1b\x1b[7~\x1b\x1b[8~\x1b\x1b[3~\x1b\x1b[2~\x1b\x1b[5~",
+             {extended(151), extended(159), extended(163), extended(162), extended(153)}},
+        Case{"alt function keys", "\x1b\x1b[11~\x1b\x1b[24~", {extended(104), extended(140)}},
+        Case{"alt with ctrl and shift forms",
+             "\x1b\x1b[7^\x1b\x1bOd\x1b\x1b[d",
+             {extended(119), extended(115), extended(155)}},
+        Case{"alt keypad keys", "\x1b\x1bOr\x1b\x1bOM", {extended(121), extended(28)}},
+        Case{"esc esc then a letter", "\x1b\x1bx", {escape, extended(45)}},
+        Case{"esc esc then alt-o alone", "\x1b\x1bO", {escape, extended(24)}}));
 
 INSTANTIATE_TEST_SUITE_P(TmuxAndScreen, DecodesTerminalKeys,
                          ::testing::Values(Case{"home, end and ctrl arrows",
@@ -132,7 +159,18 @@ INSTANTIATE_TEST_SUITE_P(
     EscAndAlt, DecodesTerminalKeys,
     ::testing::Values(
         Case{"lone esc", "\x1b", {escape}}, Case{"esc esc", "\x1b\x1b", {escape, escape}},
-        Case{"esc before a key with no alt form", "\x1b!\x1b\r", {escape, typed('!'), escape, key(13, 28)}},
+        Case{"esc before a control key with no alt form", "\x1b\x01\x1b\x03", {escape, key(1, 30), escape, key(3, 46)}},
+        Case{"alt with backspace, enter, tab and space",
+             "\x1b\x7f\x1b\x08\x1b\r\x1b\n\x1b\t\x1b ",
+             {extended(14), extended(14), extended(28), extended(28), extended(165), extended(57)}},
+        Case{"alt with punctuation",
+             "\x1b.\x1b,\x1b/\x1b;\x1b'\x1b`\x1b\\\x1b]",
+             {extended(52), extended(51), extended(53), extended(39), extended(40), extended(41), extended(43),
+              extended(27)}},
+        Case{"alt with shifted keys is alt with the key",
+             "\x1b!\x1b)\x1b_\x1b+\x1b>\x1b?\x1b\"\x1b~\x1b{",
+             {extended(120), extended(129), extended(130), extended(131), extended(52), extended(53), extended(40),
+              extended(41), extended(26)}},
         Case{"alt letters",
              "\x1bq\x1bp\x1b"
              "A\x1bl\x1bz\x1bM",
@@ -143,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
              "9\x1b"
              "0\x1b-\x1b=",
              {extended(120), extended(128), extended(129), extended(130), extended(131)}},
-        Case{"alt-o alone", "\x1bO", {extended(24)}}, Case{"esc then a sequence", "\x1b\x1b[D", {escape, left}}));
+        Case{"alt-o alone", "\x1bO", {extended(24)}},
+        Case{"alt-shift-p with no answer asked for", "\x1bP", {extended(25)}}));
 
 INSTANTIATE_TEST_SUITE_P(DroppedSequences, DecodesTerminalKeys,
                          ::testing::Values(Case{"unknown numbers", "\x1b[99~\x1b[9~a", {typed('a')}},
@@ -219,6 +258,36 @@ TEST(KeyDecoder, TakesTheCursorReportOnlyWhileOneIsRequested) {
     EXPECT_EQ(shown(decode(decoder, "\x1b[1;5R")), shown({extended(96)}));
     decoder.report_requested = true;
     EXPECT_EQ(shown(decode(decoder, "\x1b[1;5R")), shown({report(1, 5)}));
+}
+
+// The terminal's answers to the questions at start: DECRQM's for a private
+// mode, and DECRQSS's for the cursor style only while it is asked for.
+TEST(KeyDecoder, TakesTheTerminalsAnswers) {
+    KeyDecoder decoder;
+    EXPECT_EQ(shown(decode(decoder, "\x1b[?1036;2$ya\x1b[?1036;1$y\x1b[?1;0$y")),
+              shown({mode_report(1036, 2), typed('a'), mode_report(1036, 1), mode_report(1, 0)}));
+    EXPECT_EQ(shown(decode(decoder, "\x1b[?1036$y\x1b[?1036;2$x")), "") << "malformed reports are dropped";
+    decoder.style_requested = true;
+    EXPECT_EQ(shown(decode(decoder, "b\x1bP1$r2 q\x1b\\c")), shown({typed('b'), style_report(2), typed('c')}));
+    EXPECT_FALSE(decoder.style_requested);
+    decoder.style_requested = true;
+    EXPECT_EQ(shown(decode(decoder, "\x1bP1$r q\x1b\\")), shown({style_report(-1)}));
+    decoder.style_requested = true;
+    EXPECT_EQ(shown(decode(decoder, "\x1bP0$r\x1b\\d")), shown({typed('d')})) << "a style not known";
+    decoder.style_requested = true;
+    EXPECT_EQ(shown(decode(decoder, "\x1bP1$r4 q\x07")), shown({style_report(4)})) << "ended by BEL";
+    // Not asked for, ESC P is Alt-Shift-P and the rest is typed.
+    EXPECT_EQ(shown(decode(decoder, "\x1bP1")), shown({extended(25), typed('1')}));
+}
+
+// Bytes typed before raw mode went through the cooked modes, which made
+// Enter a line feed: among them a line feed is Enter, after them Ctrl-J.
+TEST(KeyDecoder, ALineFeedTypedAheadIsEnter) {
+    KeyDecoder decoder;
+    decoder.cooked_bytes_left = 4;
+    EXPECT_EQ(shown(decode(decoder, "1\n2\n\n")),
+              shown({typed('1'), key(13, 28), typed('2'), key(13, 28), key(10, 28)}));
+    EXPECT_EQ(decoder.cooked_bytes_left, 0);
 }
 
 TEST(KeyDecoder, ResetDropsTheSequenceUnderWay) {

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -42,20 +43,19 @@ class PseudoTerminal : public ::testing::Test {
         }
     }
 
-    // Runs the host in a child whose controlling terminal is the slave side;
-    // `arrange` then gives the child its handles (by default it closes the
-    // terminal's descriptor: the host opens the terminal itself), and `body`
-    // ends with the host's process exit.
-    void start(
-        const std::function<void(Host&)>& body,
-        const std::function<void(int)>& arrange = [](int tty) { ::close(tty); }) {
+    // Runs the host in a child whose controlling terminal is the slave side
+    // (unless `controlling` is false); `arrange` then gives the child its
+    // handles (by default standard input and output on the terminal, which
+    // the host opens itself), and `body` ends with the host's process exit.
+    void start(const std::function<void(Host&)>& body, const std::function<void(int)>& arrange = on_the_terminal,
+               bool controlling = true) {
         child = fork();
         ASSERT_GE(child, 0);
         if (child > 0) return;
         terminal.hang_up();  // the child's copies of the test's ends
         setsid();
-        const int tty = ::open(terminal.device_path().c_str(), O_RDWR);
-        ioctl(tty, TIOCSCTTY, 0);
+        const int tty = ::open(terminal.device_path().c_str(), O_RDWR | (controlling ? 0 : O_NOCTTY));
+        if (controlling) ioctl(tty, TIOCSCTTY, 0);
         arrange(tty);
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
@@ -76,6 +76,12 @@ class PseudoTerminal : public ::testing::Test {
     }
 
     void type(std::string_view bytes) { terminal.type(bytes); }
+
+    static void on_the_terminal(int tty) {
+        dup2(tty, 0);
+        dup2(tty, 1);
+        ::close(tty);
+    }
 
     // The child's wait status, reading its output meanwhile; -1 at the time limit.
     int wait_for_end() {
@@ -116,10 +122,15 @@ struct Checks {
     }
 };
 
+// The questions at start: the cursor style, Alt's mode, the cursor position.
+constexpr std::string_view questions = "\x1bP$q q\x1b\\\x1b[?1036$p\x1b[6n";
+// The set-up of the first flush on a 30-row terminal.
+constexpr std::string_view setup = "\x1b[1;29r\x1b[?7l\x1b[?1h\x1b=\x1b[?1036h";
+// The restore when the terminal answered nothing but the cursor position.
 constexpr std::string_view restore =
     "\x1b"
     "7\x1b[r\x1b"
-    "8\x1b[?7h\x1b[?25h\x1b[0 q";
+    "8\x1b[?7h\x1b[?1l\x1b>\x1b[?1036l\x1b[?25h\x1b[0 q";
 
 TEST_F(PseudoTerminal, RawForTheWholeRunAndRestoredExactlyAtTheEnd) {
     start([](Host& host) {
@@ -144,11 +155,11 @@ TEST_F(PseudoTerminal, RawForTheWholeRunAndRestoredExactlyAtTheEnd) {
         d.move_cursor(9, 101);
         host.process.exit(checks.status);
     });
-    ASSERT_TRUE(read_until("\x1b[6n"));
+    ASSERT_TRUE(read_until(questions));
     type("x\x1b[7;12R");
     ASSERT_TRUE(read_until("☺"));
     EXPECT_TRUE(raw_now());
-    EXPECT_EQ(output().substr(output().find("\x1b[6n") + 4), "\x1b[1;29r\x1b[?7l\x1b[7;12H☺\x1b[2 q");
+    EXPECT_EQ(output(), std::string(questions) + std::string(setup) + "\x1b[7;12H☺\x1b[2 q");
     // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals; Ctrl-Q and Ctrl-S no flow control; Enter stays 13.
     type("\x03\x1a\x1c\x11\x13\r\x1b[D\x1b");
     ASSERT_TRUE(read_until("E"));
@@ -178,7 +189,7 @@ TEST_P(EndedBySignal, RestoresTheTerminalAndEndsByTheSignal) {
         }
         host.process.exit(98);
     });
-    ASSERT_TRUE(read_until("\x1b[6n"));
+    ASSERT_TRUE(read_until(questions));
     ASSERT_TRUE(read_until("R"));
     EXPECT_TRUE(raw_now());
     kill(child, GetParam());
@@ -196,26 +207,156 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGH
                              return std::string(sigabbrev_np(info.param));
                          });
 
-TEST_F(PseudoTerminal, ClosedStandardHandlesAreNotTakenForTheTerminal) {
+// A batch run (neither standard handle on the terminal, maybe in the
+// background) leaves the terminal alone: no raw mode, no question, nothing
+// read or written; the display is a model, and a wait gives Ctrl-Break.
+class BatchRun : public PseudoTerminal, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BatchRun, LeavesTheTerminalAlone) {
+    const std::string handles = GetParam();
     start(
         [](Host& host) {
             Checks checks;
             checks.expect(!host.streams.output_is_console(), 10);
             checks.expect(!host.streams.input_is_console(), 11);
-            checks.expect(!host.streams.read_byte(), 12);
+            checks.expect(!host.display.start_cursor(), 12);
+            host.display.write_cells(1, 1, "x");
+            host.display.bell();
+            host.display.flush();
+            checks.expect(host.keyboard.wait() == Key{0, 0}, 13);
             host.streams.write("lost");
             host.process.exit(checks.status);
         },
-        [](int tty) {
+        [handles](int tty) {
             ::close(tty);
             ::close(0);
             ::close(1);
+            if (handles == "null") {
+                ::open("/dev/null", O_RDONLY);
+                ::open("/dev/null", O_WRONLY);
+            }
         });
-    ASSERT_TRUE(read_until("\x1b[6n"));
-    type("\x1b[1;1R");
+    type("typed ahead");
     const int status = wait_for_end();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(output(), "typed ahead") << "only the terminal's own echo";
+    EXPECT_EQ(modes_now(), modes_text(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Handles, BatchRun, ::testing::Values("closed", "null"));
+
+// Keys typed before the program took the terminal went through its cooked
+// modes, which turned Enter into a line feed: among them a line feed is
+// Enter; typed afterwards it is Ctrl-J (Ctrl-Enter).
+TEST_F(PseudoTerminal, ALineFeedTypedAheadIsEnter) {
+    type("20\r");
+    start([](Host& host) {
+        Checks checks;
+        const Key keys[] = {{'2', 0}, {'0', 0}, {13, 28}, {10, 28}};
+        for (int i = 0; i < 4; ++i) checks.expect(host.keyboard.wait() == keys[i], 10 + i);
+        host.process.exit(checks.status);
+    });
+    ASSERT_TRUE(read_until(questions));  // asked once the waiting bytes are counted
+    type("\x1b[1;1R\n");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Without a controlling terminal to open (a sandbox), the terminal standard
+// output is on is the console.
+TEST_F(PseudoTerminal, WithoutAControllingTerminalTheStandardOneIsUsed) {
+    start(
+        [](Host& host) {
+            Checks checks;
+            checks.expect(host.streams.output_is_console(), 10);
+            checks.expect(host.streams.input_is_console(), 11);
+            checks.expect(host.display.start_cursor() == Position{3, 4}, 12);
+            checks.expect(host.keyboard.wait() == Key{'y', 0}, 13);
+            host.process.exit(checks.status);
+        },
+        on_the_terminal, false);
+    ASSERT_TRUE(read_until(questions));
+    EXPECT_TRUE(raw_now());
+    type("\x1b[3;4Ry");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(modes_now(), modes_text(before));
+}
+
+// The cursor style and Alt's mode as the terminal reported them come back at
+// the end; the answers are no keys.
+struct Answers {
+    const char* name;
+    std::string answers;
+    std::string restore;  // after the region, autowrap and keypad
+};
+
+void PrintTo(const Answers& a, std::ostream* os) { *os << a.name; }
+
+class AnsweredTerminal : public PseudoTerminal, public ::testing::WithParamInterface<Answers> {};
+
+TEST_P(AnsweredTerminal, GetsItsCursorStyleAndAltModeBack) {
+    start([](Host& host) {
+        Checks checks;
+        checks.expect(host.display.start_cursor() == Position{2, 2}, 10);
+        checks.expect(host.keyboard.wait() == Key{'z', 0}, 11);
+        host.display.set_cursor(true, CursorShape::Block);
+        host.process.exit(checks.status);
+    });
+    ASSERT_TRUE(read_until(questions));
+    type(GetParam().answers + "\x1b[2;2Rz");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string tail = "\x1b[?7h\x1b[?1l\x1b>" + GetParam().restore;
+    ASSERT_GE(output().size(), tail.size());
+    EXPECT_EQ(output().substr(output().size() - tail.size()), tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnsweredTerminal,
+    ::testing::Values(
+        Answers{"steady block, alt off", "\x1bP1$r2 q\x1b\\\x1b[?1036;2$y", "\x1b[?1036l\x1b[?25h\x1b[2 q"},
+        Answers{"steady bar, alt on", "\x1bP1$r6 q\x1b\\\x1b[?1036;1$y", "\x1b[?25h\x1b[6 q"},
+        Answers{"default style, alt always on", "\x1bP1$r q\x1b\\\x1b[?1036;3$y", "\x1b[?25h\x1b[ q"},
+        Answers{"style not known, mode not known", "\x1bP0$r\x1b\\\x1b[?1036;0$y", "\x1b[?1036l\x1b[?25h\x1b[0 q"}),
+    [](const ::testing::TestParamInfo<Answers>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+// A stop gives the terminal back as it was found before the process stops;
+// going on, the next wait takes it again. (The child leads a process group
+// with no shell to continue it, so the kernel does not stop it: the handler
+// goes on at once, as after a SIGCONT.)
+TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheNextWaitTakesItAgain) {
+    start([](Host& host) {
+        Checks checks;
+        host.display.set_cursor(true, CursorShape::Block);
+        host.display.write_cells(1, 1, "S");
+        host.display.flush();
+        checks.expect(host.keyboard.wait() == Key{26, 44}, 10);  // Ctrl-Z typed is a key
+        checks.expect(host.keyboard.wait() == Key{'g', 0}, 11);
+        host.process.exit(checks.status);
+    });
+    ASSERT_TRUE(read_until(questions));
+    type("\x1b[1;1R");
+    ASSERT_TRUE(read_until("S"));
+    type("\x1a");
+    const std::size_t before_stop = output().size();
+    kill(child, SIGTSTP);
+    ASSERT_TRUE(read_until(std::string(restore) + std::string(setup) + "\x1b[?25h\x1b[2 q"));
+    EXPECT_EQ(output().find(restore, before_stop), before_stop) << "restored before anything else";
+    EXPECT_TRUE(raw_now());
+    type("g");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(modes_now(), modes_text(before));
 }
 
 // Standard output on another terminal than the controlling one is not the
@@ -236,7 +377,7 @@ TEST_F(PseudoTerminal, AnotherTerminalIsNotTheConsole) {
             ::close(tty);
             ::close(other_end);
         });
-    ASSERT_TRUE(read_until("\x1b[6n"));
+    ASSERT_TRUE(read_until(questions));
     type("\x1b[1;1R");
     const int status = wait_for_end();
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -247,7 +388,10 @@ TEST(NoTerminal, TheDisplayShowsNothingAndNoKeyComes) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        setsid();  // no controlling terminal
+        setsid();  // no controlling terminal, and no terminal on the standard handles
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
         LinuxHost linux_host;
         Host& host = linux_host.host();
         Checks checks;

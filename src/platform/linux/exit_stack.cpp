@@ -171,6 +171,13 @@ void throw_if_ending_signal() {
     if (ending_signal != 0) throw Terminated{ending_signal};
 }
 
+void restore_terminal_for_stop() {
+    for (std::sig_atomic_t i = step_count; i-- > 0;) {
+        const UndoStep& step = steps[i];
+        if (step.kind == UndoStep::Kind::Write || step.kind == UndoStep::Kind::Modes) run(step);
+    }
+}
+
 std::size_t exit_stack_size() { return static_cast<std::size_t>(step_count); }
 
 void unwind_exit_stack(std::size_t mark) {

@@ -37,6 +37,11 @@ int ending_signal_fd();
 // Throws Terminated when an ending signal has come.
 void throw_if_ending_signal();
 
+// Runs the steps that give the terminal back (its writes and modes), the
+// last pushed first, and keeps them on the stack: for a stop, after which
+// the program takes the terminal again. Async-signal-safe.
+void restore_terminal_for_stop();
+
 // How many steps are on the stack, and running the steps above a mark (the
 // last pushed first). Each step leaves the stack before it runs, so a signal
 // that comes meanwhile runs only what is left.

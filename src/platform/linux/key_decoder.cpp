@@ -51,6 +51,9 @@ constexpr Key alt_o{0, 24};
 // The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
 constexpr int shift = 2, ctrl = 5;
 
+// The modifier with Alt added (rxvt's second Esc).
+int with_alt(int modifier, bool alt) { return alt ? ((modifier > 1 ? modifier - 1 : 0) | 2) + 1 : modifier; }
+
 Key modified(const Scans& key, int modifier) {
     const int bits = modifier > 1 ? modifier - 1 : 0;
     if (bits & 4) return {0, key.ctrl};
@@ -71,13 +74,53 @@ std::uint8_t letter_scan(std::uint8_t byte) {
     return 0;
 }
 
-// Esc followed by a letter, a digit, '-' or '=': that key with Alt.
+// The scan code that a key other than a letter or digit gives with Alt, by
+// the character it types with or without Shift (the PC's US layout); 0 for
+// other bytes.
+std::uint8_t alt_symbol_scan(std::uint8_t byte) {
+    static constexpr std::string_view shifted_digits = "!@#$%^&*()";  // Alt-1 to Alt-0, 120..129
+    if (const std::size_t at = shifted_digits.find(static_cast<char>(byte)); at != std::string_view::npos)
+        return static_cast<std::uint8_t>(120 + at);
+    switch (byte) {
+        case '-':
+        case '_': return 130;
+        case '=':
+        case '+': return 131;
+        case '[':
+        case '{': return 26;
+        case ']':
+        case '}': return 27;
+        case ';':
+        case ':': return 39;
+        case '\'':
+        case '"': return 40;
+        case '`':
+        case '~': return 41;
+        case '\\':
+        case '|': return 43;
+        case ',':
+        case '<': return 51;
+        case '.':
+        case '>': return 52;
+        case '/':
+        case '?': return 53;
+        case ' ': return 57;
+        case 8:
+        case 127: return 14;  // Alt-Backspace
+        case 9: return 165;   // Alt-Tab
+        case 10:
+        case 13: return 28;  // Alt-Enter
+        default: return 0;
+    }
+}
+
+// Esc followed by a key's character: that key with Alt, an Alt combination
+// of the key table. Nullopt for the control bytes that have no Alt form.
 std::optional<Key> alt_key(std::uint8_t byte) {
     if (const std::uint8_t scan = letter_scan(byte)) return Key{0, scan};
     if (byte >= '1' && byte <= '9') return Key{0, static_cast<std::uint8_t>(120 + byte - '1')};
     if (byte == '0') return Key{0, 129};
-    if (byte == '-') return Key{0, 130};
-    if (byte == '=') return Key{0, 131};
+    if (const std::uint8_t scan = alt_symbol_scan(byte)) return Key{0, scan};
     return std::nullopt;
 }
 
@@ -102,10 +145,12 @@ Key control_key(std::uint8_t byte) {
 void emit(KeyEvents& out, Key key) { out.push_back({KeyEvent::Kind::Key, key, {0, 0}}); }
 void emit_unmappable(KeyEvents& out) { out.push_back({KeyEvent::Kind::Unmappable, {}, {0, 0}}); }
 
-void start_sequence(KeyDecoder& d, State state) {
+void start_sequence(KeyDecoder& d, State state, bool alt = false) {
     d.state = state;
     d.parameters.clear();
     d.malformed = false;
+    d.alt = alt;
+    d.intermediate = 0;
 }
 
 // The numbers of the parameters; an empty one is 0. At most four.
@@ -178,27 +223,41 @@ std::optional<Key> final_key(char final, int modifier) {
     }
 }
 
-std::optional<Key> csi_key(const Numbers& n, char final) {
+std::optional<Key> csi_key(const Numbers& n, char final, bool alt) {
     switch (final) {
-        case '~': return numbered_key(n.at(0, 0), n.at(1, 1));
-        case '^': return numbered_key(n.at(0, 0), ctrl);
-        case '$': return numbered_key(n.at(0, 0), shift);
-        case '@': return numbered_key(n.at(0, 0), ctrl + 1);
-        case 'Z': return shift_tab;
-        case 'a': return modified(up, shift);  // rxvt's shifted cursor keys
-        case 'b': return modified(down, shift);
-        case 'c': return modified(right, shift);
-        case 'd': return modified(left, shift);
+        case '~': return numbered_key(n.at(0, 0), with_alt(n.at(1, 1), alt));
+        case '^': return numbered_key(n.at(0, 0), with_alt(ctrl, alt));
+        case '$': return numbered_key(n.at(0, 0), with_alt(shift, alt));
+        case '@': return numbered_key(n.at(0, 0), with_alt(ctrl + 1, alt));
+        case 'Z': return alt ? Key{0, 165} : shift_tab;
+        case 'a': return modified(up, with_alt(shift, alt));  // rxvt's shifted cursor keys
+        case 'b': return modified(down, with_alt(shift, alt));
+        case 'c': return modified(right, with_alt(shift, alt));
+        case 'd': return modified(left, with_alt(shift, alt));
         default:
             // CSI 1;m X: anything but 1 before the modifier is no key (a
             // late cursor report, say).
             if (n.count > 2 || n.at(0, 1) != 1) return std::nullopt;
-            return final_key(final, n.at(1, 1));
+            return final_key(final, with_alt(n.at(1, 1), alt));
     }
+}
+
+// CSI ? mode ; setting $ y
+void finish_mode_report(std::string_view parameters, KeyEvents& out) {
+    const Numbers n = parse_numbers(parameters.substr(1));
+    if (!n.valid || n.count != 2) return;
+    KeyEvent report{KeyEvent::Kind::ModeReport, {}, {0, 0}};
+    report.number = n.values[0];
+    report.value = n.values[1];
+    out.push_back(report);
 }
 
 void finish_csi(KeyDecoder& d, char final, KeyEvents& out) {
     d.state = State::Ground;
+    if (d.intermediate == '$') {
+        if (final == 'y' && !d.malformed && d.parameters.starts_with('?')) finish_mode_report(d.parameters, out);
+        return;
+    }
     const Numbers n = parse_numbers(d.parameters);
     if (d.malformed || !n.valid) return;
     if (final == 'R' && n.count == 2 && d.report_requested) {
@@ -206,16 +265,17 @@ void finish_csi(KeyDecoder& d, char final, KeyEvents& out) {
         out.push_back({KeyEvent::Kind::CursorReport, {}, {n.at(0, 1), n.at(1, 1)}});
         return;
     }
-    if (const std::optional<Key> key = csi_key(n, final)) emit(out, *key);
+    if (const std::optional<Key> key = csi_key(n, final, d.alt)) emit(out, *key);
 }
 
-// ESC O: the application cursor and keypad modes; rxvt's Ctrl cursor keys.
-std::optional<Key> ss3_key(const Numbers& n, char final) {
+// ESC O: the application cursor and keypad modes (the keypad's keys stay
+// their digits, signs and Enter); rxvt's Ctrl cursor keys.
+std::optional<Key> ss3_key(const Numbers& n, char final, bool alt) {
     switch (final) {
-        case 'a': return modified(up, ctrl);
-        case 'b': return modified(down, ctrl);
-        case 'c': return modified(right, ctrl);
-        case 'd': return modified(left, ctrl);
+        case 'a': return modified(up, with_alt(ctrl, alt));
+        case 'b': return modified(down, with_alt(ctrl, alt));
+        case 'c': return modified(right, with_alt(ctrl, alt));
+        case 'd': return modified(left, with_alt(ctrl, alt));
         case 'M': return Key{13, 28};
         case 'X': return Key{'=', 0};
         case 'j': return Key{'*', 0};
@@ -227,14 +287,47 @@ std::optional<Key> ss3_key(const Numbers& n, char final) {
         default: break;
     }
     if (final >= 'p' && final <= 'y') return Key{static_cast<std::uint8_t>('0' + final - 'p'), 0};
-    return final_key(final, n.count > 0 ? n.at(n.count - 1, 1) : 1);
+    return final_key(final, with_alt(n.count > 0 ? n.at(n.count - 1, 1) : 1, alt));
 }
 
 void finish_ss3(KeyDecoder& d, char final, KeyEvents& out) {
     d.state = State::Ground;
     const Numbers n = parse_numbers(d.parameters);
     if (d.malformed || !n.valid) return;
-    if (const std::optional<Key> key = ss3_key(n, final)) emit(out, *key);
+    std::optional<Key> key = ss3_key(n, final, d.alt);
+    // A keypad key after rxvt's second Esc is that key with Alt.
+    if (key && key->code != 0 && d.alt) key = alt_key(key->code);
+    if (key) emit(out, *key);
+}
+
+// DCS 1 $ r Ps SP q ST: the cursor style in force (0 $ r: not known).
+void finish_dcs(KeyDecoder& d, KeyEvents& out) {
+    d.state = State::Ground;
+    d.style_requested = false;
+    std::string_view answer = d.parameters;
+    if (d.malformed || !answer.starts_with("1$r") || !answer.ends_with(" q")) return;
+    answer = answer.substr(3, answer.size() - 5);
+    KeyEvent style{KeyEvent::Kind::CursorStyle, {}, {0, 0}};
+    style.value = -1;
+    if (!answer.empty()) {
+        const Numbers n = parse_numbers(answer);
+        if (!n.valid || n.count != 1) return;
+        style.value = n.values[0];
+    }
+    out.push_back(style);
+}
+
+// The string of a DCS answer, up to its ST (ESC \\) or BEL.
+void dcs_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
+    if (byte == 27) {
+        d.state = State::DcsEscape;
+    } else if (byte == 7 || byte == 0x9C) {
+        finish_dcs(d, out);
+    } else if (d.parameters.size() < 32) {
+        d.parameters.push_back(static_cast<char>(byte));
+    } else {
+        d.malformed = true;
+    }
 }
 
 void start_utf8(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
@@ -281,6 +374,8 @@ bool sequence_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
             d.parameters.push_back(static_cast<char>(byte));
         else
             d.malformed = true;
+    } else if (byte == '$' && d.state == State::Csi && d.parameters.starts_with('?')) {
+        d.intermediate = '$';  // a mode report
     } else if (byte >= 0x20 && byte <= 0x2F && !(byte == '$' && d.state == State::Csi)) {
         d.malformed = true;                     // intermediate bytes: no key sends them
     } else if (byte >= 0x20 && byte <= 0x7E) {  // a final byte, or rxvt's '$' for Shift
@@ -295,24 +390,54 @@ bool sequence_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
     return true;
 }
 
+// The byte after an Esc.
+void escape_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
+    if (byte == '[') {
+        start_sequence(d, State::Csi);
+    } else if (byte == 'O') {
+        start_sequence(d, State::Ss3);
+    } else if (byte == 27) {
+        d.state = State::AltEscape;
+    } else if (byte == 'P' && d.style_requested) {
+        start_sequence(d, State::Dcs);
+    } else if (const std::optional<Key> key = alt_key(byte)) {
+        d.state = State::Ground;
+        emit(out, *key);
+    } else {
+        d.state = State::Ground;
+        emit(out, escape_key);
+        ground_byte(d, byte, out);
+    }
+}
+
 }  // namespace
 
 void decode_byte(KeyDecoder& d, std::uint8_t byte, std::chrono::milliseconds now, KeyEvents& out) {
     d.last_byte = now;
+    if (d.cooked_bytes_left > 0) {
+        --d.cooked_bytes_left;
+        if (byte == '\n') byte = '\r';
+    }
     switch (d.state) {
         case State::Ground: ground_byte(d, byte, out); return;
-        case State::Escape:
-            if (byte == '[') {
-                start_sequence(d, State::Csi);
-            } else if (byte == 'O') {
-                start_sequence(d, State::Ss3);
-            } else if (const std::optional<Key> key = alt_key(byte)) {
-                d.state = State::Ground;
-                emit(out, *key);
+        case State::Escape: escape_byte(d, byte, out); return;
+        case State::AltEscape:
+            // Esc Esc and a sequence: rxvt's Alt with that key; Esc Esc and
+            // anything else: an Esc, then the second Esc with what follows.
+            if (byte == '[' || byte == 'O') {
+                start_sequence(d, byte == '[' ? State::Csi : State::Ss3, true);
             } else {
-                d.state = State::Ground;
                 emit(out, escape_key);
-                ground_byte(d, byte, out);
+                escape_byte(d, byte, out);
+            }
+            return;
+        case State::Dcs: dcs_byte(d, byte, out); return;
+        case State::DcsEscape:
+            if (byte == '\\') {
+                finish_dcs(d, out);
+            } else {  // no ST: the answer is broken off
+                d.state = State::Escape;
+                escape_byte(d, byte, out);
             }
             return;
         case State::Csi:
@@ -349,12 +474,19 @@ void decode_silence(KeyDecoder& d, std::chrono::milliseconds now, KeyEvents& out
     if (!deadline || now < *deadline) return;
     const State state = d.state;
     d.state = State::Ground;
-    if (state == State::Escape)
+    if (state == State::Escape) {
         emit(out, escape_key);
-    else if (state == State::Ss3 && d.parameters.empty() && !d.malformed)
+    } else if (state == State::AltEscape) {
+        emit(out, escape_key);
+        emit(out, escape_key);
+    } else if (state == State::Ss3 && d.parameters.empty() && !d.malformed) {
+        if (d.alt) emit(out, escape_key);
         emit(out, alt_o);
-    else if (state == State::Utf8)
+    } else if (state == State::Utf8) {
         emit_unmappable(out);
+    } else if (state == State::Dcs || state == State::DcsEscape) {
+        d.style_requested = false;  // the answer was broken off
+    }
 }
 
 std::optional<std::chrono::milliseconds> decoder_deadline(const KeyDecoder& d) {
@@ -363,9 +495,8 @@ std::optional<std::chrono::milliseconds> decoder_deadline(const KeyDecoder& d) {
 }
 
 void reset_decoder(KeyDecoder& d) {
-    d.state = State::Ground;
-    d.parameters.clear();
-    d.malformed = false;
+    start_sequence(d, State::Ground);
+    d.cooked_bytes_left = 0;
 }
 
 }  // namespace zolt::platform

@@ -4,8 +4,10 @@
 // without one. A lone Esc and Alt-O look like the start of a sequence, so a
 // started sequence that stays unfinished for escape_wait is resolved alone.
 // Decodes the sequences of xterm (normal and application modes, CSI 1;m
-// modifier forms), VT220, the Linux console, rxvt and tmux/screen, and UTF-8
-// into code page 437.
+// modifier forms), VT220, the Linux console, rxvt (Alt as a second Esc before
+// a key's sequence) and tmux/screen, Esc before a key as that key with Alt,
+// and UTF-8 into code page 437; and the terminal's answers to the program's
+// start-up questions.
 
 #include <chrono>
 #include <cstdint>
@@ -24,20 +26,26 @@ struct KeyEvent {
         Key,           // a PC key
         CursorReport,  // the answer to a cursor position request
         Unmappable,    // a typed character that code page 437 lacks
+        ModeReport,    // DECRQM's answer: a private mode (number) and its setting (value)
+        CursorStyle,   // DECRQSS's answer for the cursor style: value, -1 when it gave none
     };
     Kind kind = Kind::Key;
     Key key{};
     Position report{0, 0};
+    int number = 0;
+    int value = 0;
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
 using KeyEvents = std::vector<KeyEvent>;
 
 struct KeyDecoder {
-    enum class State { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8 };
+    enum class State { Ground, Escape, AltEscape, Csi, Ss3, LinuxFunction, Utf8, Dcs, DcsEscape };
     State state = State::Ground;
     std::string parameters;   // of the sequence so far: digits and ';'
     bool malformed = false;   // the sequence holds something no key sends
+    bool alt = false;         // the sequence came after a second Esc (rxvt's Alt)
+    char intermediate = 0;    // '$' of a mode report
     char32_t code_point = 0;  // of the UTF-8 character so far
     int utf8_left = 0;        // continuation bytes still to come
     char32_t utf8_minimum = 0;
@@ -45,6 +53,12 @@ struct KeyDecoder {
     // A cursor position request is out: CSI row;col R is its answer (a
     // modified F3 looks the same), else it is F3.
     bool report_requested = false;
+    // The cursor style has been asked for: ESC P starts its answer (else it
+    // is Alt-Shift-P).
+    bool style_requested = false;
+    // Bytes typed before the program took the terminal, while it turned
+    // Enter into a line feed: a line feed among them is Enter.
+    int cooked_bytes_left = 0;
 };
 
 // Feeds one byte that arrived at `now`; appends what it completes.

@@ -1,6 +1,7 @@
 #include "platform/linux/standard_streams.hpp"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,18 +22,26 @@ LinuxStreams::LinuxStreams(int input_handle, int output_handle) : input_fd(input
 
 namespace {
 
-// The controlling terminal only: its session is this process's.
-bool is_the_terminal(int fd) { return isatty(fd) == 1 && tcgetsid(fd) == getsid(0); }
+bool same_terminal(int fd, int other_fd) {
+    struct stat a, b;
+    return other_fd >= 0 && fstat(fd, &a) == 0 && fstat(other_fd, &b) == 0 && a.st_rdev == b.st_rdev;
+}
+
+// The controlling terminal (its session is this process's), or the terminal
+// standing in for it.
+bool is_the_terminal(int fd, int console_fd) {
+    return isatty(fd) == 1 && (tcgetsid(fd) == getsid(0) || same_terminal(fd, console_fd));
+}
 
 }  // namespace
 
 bool LinuxStreams::output_is_console() {
-    if (!output_console) output_console = is_the_terminal(output_fd);
+    if (!output_console) output_console = is_the_terminal(output_fd, console_fd);
     return *output_console;
 }
 
 bool LinuxStreams::input_is_console() {
-    if (!input_console) input_console = is_the_terminal(input_fd);
+    if (!input_console) input_console = is_the_terminal(input_fd, console_fd);
     return *input_console;
 }
 

@@ -26,6 +26,9 @@ struct LinuxStreams final : StandardStreams {
 
     int input_fd;
     int output_fd;
+    // Without a controlling terminal (a sandbox, a chroot), the terminal that
+    // stands in for it: a handle on the same terminal is the console.
+    int console_fd = -1;
     std::optional<bool> output_console;
     std::optional<bool> input_console;
     bool input_ended = false;

@@ -44,6 +44,13 @@ std::string window_region(int rows) {
     return region;
 }
 
+std::string terminal_setup(int rows) {
+    return window_region(rows) +
+           "\x1b[?7l"
+           "\x1b[?1h\x1b="
+           "\x1b[?1036h";
+}
+
 TerminalDisplay::TerminalDisplay(int terminal_fd, int columns, int rows, std::optional<Position> start,
                                  std::string unsent, std::optional<Position> cursor_shown)
     : fd(terminal_fd), columns_(columns), rows_(rows), start_(start), pending(std::move(unsent)), shown(cursor_shown) {}
@@ -83,11 +90,27 @@ void TerminalDisplay::clear() { pending += "\x1b[2J"; }
 
 void TerminalDisplay::move_cursor(int row, int column) { wanted = Position{row, column}; }
 
+namespace {
+
+void append_visibility(std::string& out, bool visible) { out += visible ? "\x1b[?25h" : "\x1b[?25l"; }
+void append_shape(std::string& out, CursorShape shape) {
+    out += shape == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
+}
+
+}  // namespace
+
 void TerminalDisplay::set_cursor(bool visible_now, CursorShape shape_now) {
-    if (visible_now != visible) pending += visible_now ? "\x1b[?25h" : "\x1b[?25l";
+    if (visible_now != visible) append_visibility(pending, visible_now);
     visible = visible_now;
-    if (shape_now != shape) pending += shape_now == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
+    if (shape_now != shape) append_shape(pending, shape_now);
     shape = shape_now;
+}
+
+void TerminalDisplay::retake() {
+    pending += terminal_setup(rows_);
+    shown.reset();  // setting the region moved the cursor home
+    append_visibility(pending, visible);
+    if (shape) append_shape(pending, *shape);
 }
 
 void TerminalDisplay::bell() { pending += '\a'; }

@@ -29,6 +29,10 @@ struct TerminalDisplay final : Display {
     void bell() override;
     void flush() override;
 
+    // The terminal was someone else's (the program was stopped): its set-up
+    // and the cursor's look are sent again, and its cursor is not known.
+    void retake();
+
     int fd;
     int columns_;
     int rows_;
@@ -42,6 +46,12 @@ struct TerminalDisplay final : Display {
 
 // The scroll region of the text window, rows 1 to rows - 1.
 std::string window_region(int rows);
+
+// What the program sets on the terminal for its run: the window's scroll
+// region, autowrap off, the cursor and keypad keys in their application
+// forms (as terminfo's smkx), and Alt sending Esc before the key (xterm's
+// metaSendsEscape).
+std::string terminal_setup(int rows);
 
 // No terminal: a display of 80 x 25 that shows nothing.
 struct NullDisplay final : Display {

@@ -1,7 +1,7 @@
 #include "platform/linux/terminal_keyboard.hpp"
 
 #include <poll.h>
-#include <termios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 
 #include "platform/linux/descriptors.hpp"
 #include "platform/linux/exit_stack.hpp"
+#include "platform/linux/terminal_display.hpp"
+#include "platform/linux/terminal_signals.hpp"
 
 namespace zolt::platform {
 
@@ -16,29 +18,48 @@ namespace {
 
 using std::chrono::milliseconds;
 
+constexpr int meta_sends_escape_mode = 1036;
+
 milliseconds now() {
     return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// The keys into the queue; an untypeable character rings the bell at once.
+// The keys into the queue, the answers kept.
 void take_events(TerminalKeyboard& k) {
     for (const KeyEvent& event : k.events) {
         switch (event.kind) {
             case KeyEvent::Kind::Key: k.keys.push_back(event.key); break;
             case KeyEvent::Kind::CursorReport: k.report = event.report; break;
-            case KeyEvent::Kind::Unmappable: write_all(k.fd, "\a"); break;
+            case KeyEvent::Kind::Unmappable: k.keys.push_back(untypeable_key); break;
+            case KeyEvent::Kind::ModeReport:
+                if (event.number == meta_sends_escape_mode) k.meta_sends_esc = event.value;
+                break;
+            case KeyEvent::Kind::CursorStyle: k.cursor_style = event.value; break;
         }
     }
     k.events.clear();
 }
 
+// After a stop the terminal is the program's again: its raw modes, and the
+// display's set-up and cursor sent again. In the background the modes
+// cannot be set: the terminal's SIGTTOU stops the program again until it is
+// in the foreground.
+void follow_terminal(TerminalKeyboard& k) {
+    const TerminalChanges changes = take_terminal_changes();
+    if (!k.display || !changes.resumed) return;
+    if (k.raw_modes) tcsetattr(k.fd, TCSADRAIN, &*k.raw_modes);
+    k.display->retake();
+    k.display->flush();
+}
+
 // Reads what the terminal has sent, waiting up to `timeout` for it (-1:
 // without limit), then resolves a sequence left unfinished long enough.
 void read_input(TerminalKeyboard& k, int timeout) {
-    pollfd watched[2] = {{k.fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}};
+    pollfd watched[3] = {{k.fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}, {terminal_signal_fd(), POLLIN, 0}};
     const pollfd& ready = watched[0];
-    const int polled = ::poll(watched, 2, timeout);  // a negative fd is passed over
+    const int polled = ::poll(watched, 3, timeout);  // a negative fd is passed over
     throw_if_ending_signal();
+    follow_terminal(k);
     if (polled > 0 && (ready.revents & POLLIN)) {
         unsigned char bytes[256];
         const ssize_t n = ::read(k.fd, bytes, sizeof bytes);
@@ -96,10 +117,18 @@ void TerminalKeyboard::discard_typeahead() {
     reset_decoder(decoder);
 }
 
-std::optional<Position> request_cursor_position(TerminalKeyboard& k, milliseconds limit) {
+std::optional<Position> ask_terminal(TerminalKeyboard& k, bool ask_modes, milliseconds limit) {
     k.report.reset();
     k.decoder.report_requested = true;
-    if (!write_all(k.fd, "\x1b[6n")) return std::nullopt;
+    k.decoder.style_requested = ask_modes;
+    // Terminals answer in order, so the cursor position, asked last, comes
+    // last; one that knows neither DECRQSS nor DECRQM passes over them.
+    const std::string_view modes =
+        "\x1bP$q q\x1b\\"
+        "\x1b[?1036$p";
+    std::string questions = ask_modes ? std::string(modes) : std::string();
+    questions += "\x1b[6n";
+    if (!write_all(k.fd, questions)) return std::nullopt;
     const milliseconds deadline = now() + limit;
     while (!k.report && !k.hung_up) {
         const milliseconds left = deadline - now();
@@ -107,7 +136,14 @@ std::optional<Position> request_cursor_position(TerminalKeyboard& k, millisecond
         read_input(k, static_cast<int>(left.count()));
     }
     k.decoder.report_requested = false;
+    k.decoder.style_requested = false;
     return k.report;
+}
+
+std::optional<Size> terminal_size(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row < 2 || size.ws_col < 1) return std::nullopt;
+    return Size{size.ws_col, size.ws_row};
 }
 
 }  // namespace zolt::platform

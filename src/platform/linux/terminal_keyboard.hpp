@@ -2,7 +2,10 @@
 // The keyboard on a terminal: the bytes read from it go through the key
 // decoder, and the keys wait in a queue as in the PC's keyboard buffer.
 // Waiting blocks in poll(2), with a time limit only while a sequence is
-// unfinished (to tell a lone Esc from the start of a sequence).
+// unfinished (to tell a lone Esc from the start of a sequence). A wait also
+// takes the terminal again after a stop and follows a change of its size.
+
+#include <termios.h>
 
 #include <chrono>
 #include <deque>
@@ -13,6 +16,8 @@
 #include "platform/linux/standard_streams.hpp"
 
 namespace zolt::platform {
+
+struct TerminalDisplay;
 
 struct TerminalKeyboard final : Keyboard {
     // `streams`, when given, is flushed before every wait, so that what was
@@ -30,13 +35,30 @@ struct TerminalKeyboard final : Keyboard {
     KeyDecoder decoder;
     KeyEvents events;
     std::deque<Key> keys;
-    std::optional<Position> report;  // the last cursor position report
     bool hung_up = false;
+    // The terminal's answers to the start-up questions.
+    std::optional<Position> report;     // the last cursor position report
+    std::optional<int> cursor_style;    // DECSCUSR's number; -1: the terminal's default
+    std::optional<int> meta_sends_esc;  // DECRQM's setting of mode 1036
+    // Set once the terminal is taken: its raw modes and the display on it,
+    // taken again after a stop and told the terminal's new size.
+    std::optional<termios> raw_modes;
+    TerminalDisplay* display = nullptr;
 };
 
-// Asks the terminal where its cursor is and waits up to `limit` for the
-// answer; keys typed meanwhile stay queued. Nullopt without an answer.
-std::optional<Position> request_cursor_position(TerminalKeyboard& keyboard, std::chrono::milliseconds limit);
+// Asks the terminal where its cursor is (and, with `ask_modes`, its cursor
+// style and whether Alt sends Esc) and waits up to `limit` for the answers;
+// keys typed meanwhile stay queued. The answers land in the keyboard; the
+// position also comes back, nullopt without an answer.
+std::optional<Position> ask_terminal(TerminalKeyboard& keyboard, bool ask_modes, std::chrono::milliseconds limit);
+
+// The terminal's size, nullopt when it is not known (or too small to hold a
+// window row above the last row).
+struct Size {
+    int columns;
+    int rows;
+};
+std::optional<Size> terminal_size(int fd);
 
 // No terminal: no key ever waits, and waiting gives Ctrl-Break at once (the
 // console waits for keys only when standard input is a terminal, so this
