@@ -323,9 +323,10 @@ INSTANTIATE_TEST_SUITE_P(
         Answers{"steady bar, alt on", "\x1bP1$r6 q\x1b\\\x1b[?1036;1$y", "\x1b[?25h\x1b[6 q"},
         Answers{"default style, alt always on", "\x1bP1$r q\x1b\\\x1b[?1036;3$y", "\x1b[?25h\x1b[ q"},
         Answers{"style not known, mode not known", "\x1bP0$r\x1b\\\x1b[?1036;0$y", "\x1b[?1036l\x1b[?25h\x1b[0 q"}),
-    [](const ::testing::TestParamInfo<Answers>& info) {
+    [](const ::testing::TestParamInfo<Answers>& answers) {
         std::string name;
-        for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        for (const char c : std::string(answers.param.name))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
 

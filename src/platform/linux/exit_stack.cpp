@@ -172,7 +172,7 @@ void throw_if_ending_signal() {
 }
 
 void restore_terminal_for_stop() {
-    for (std::sig_atomic_t i = step_count; i-- > 0;) {
+    for (std::size_t i = static_cast<std::size_t>(step_count); i-- > 0;) {
         const UndoStep& step = steps[i];
         if (step.kind == UndoStep::Kind::Write || step.kind == UndoStep::Kind::Modes) run(step);
     }
