@@ -18,7 +18,7 @@
 #include "console/output_channel.hpp"
 #include "console/screen.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/forked_copy.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/raised.hpp"
 #include "support/scripted_host.hpp"

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_process.hpp"
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
+#include "support/program_run.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/tmux_session.hpp"
 #include "support/transcript.hpp"

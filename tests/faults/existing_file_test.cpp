@@ -13,9 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_process.hpp"
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
+#include "support/program_run.hpp"
 #include "support/transcript.hpp"
 
 namespace zolt::testing {

@@ -12,7 +12,8 @@
 
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
+#include "support/program_run.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/transcript.hpp"
 

@@ -15,7 +15,9 @@
 #include <set>
 
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
+#include "support/parallel_runs.hpp"
+#include "support/program_run.hpp"
 
 namespace zolt::testing {
 namespace {

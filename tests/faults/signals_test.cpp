@@ -27,9 +27,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/child_process.hpp"
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/pty_session.hpp"
 #include "support/tmux_session.hpp"
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{SIGHUP, Moment::PrintingAPage}, SignalCase{SIGTERM, Moment::PrintingAPage},
                       SignalCase{SIGHUP, Moment::KeyWaitAfterAReport},
                       SignalCase{SIGTERM, Moment::KeyWaitAfterAReport}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) { return name_of(info.param); });
+    [](const ::testing::TestParamInfo<SignalCase>& param_info) { return name_of(param_info.param); });
 
 // Without a terminal (as in CI): redirected input that has not ended, so
 // the program waits for its next byte at the year prompt or at "More:".
@@ -162,12 +163,11 @@ TEST_P(SignalWithoutATerminal, EndsPromptlyByTheSignal) {
     EXPECT_EQ(zolt.error_output(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, SignalWithoutATerminal,
-                         ::testing::Values(SignalCase{SIGHUP, Moment::LineInput},
-                                           SignalCase{SIGTERM, Moment::LineInput},
-                                           SignalCase{SIGHUP, Moment::MorePause},
-                                           SignalCase{SIGTERM, Moment::MorePause}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return name_of(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SignalWithoutATerminal,
+    ::testing::Values(SignalCase{SIGHUP, Moment::LineInput}, SignalCase{SIGTERM, Moment::LineInput},
+                      SignalCase{SIGHUP, Moment::MorePause}, SignalCase{SIGTERM, Moment::MorePause}),
+    [](const ::testing::TestParamInfo<SignalCase>& param_info) { return name_of(param_info.param); });
 
 // A file channel on a FIFO whose reader has stopped reading: the program is
 // blocked in the middle of a page, as with a stopped printer, and a signal
@@ -204,8 +204,8 @@ TEST_P(SignalWhileAFileWaits, EndsPromptlyByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileAFileWaits, ::testing::Values(SIGHUP, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGHUP ? "Sighup" : "Sigterm");
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                             return std::string(param_info.param == SIGHUP ? "Sighup" : "Sigterm");
                          });
 
 // The terminal itself goes away: the program is the session leader of a
@@ -253,10 +253,10 @@ INSTANTIATE_TEST_SUITE_P(Moments, TerminalHangsUp,
                                            HangUpCase{Moment::MorePause, false, {std::nullopt, SIGHUP}},
                                            HangUpCase{Moment::LineInput, true, {0, 0}},
                                            HangUpCase{Moment::MorePause, true, {0, 0}}),
-                         [](const ::testing::TestParamInfo<HangUpCase>& info) {
-                             return std::string(info.param.moment == Moment::LineInput ? "DuringLineInput"
-                                                                                       : "AtTheMorePause") +
-                                    (info.param.hangup_ignored ? "WithSighupIgnored" : "");
+                         [](const ::testing::TestParamInfo<HangUpCase>& param_info) {
+                             return std::string(param_info.param.moment == Moment::LineInput ? "DuringLineInput"
+                                                                                             : "AtTheMorePause") +
+                                    (param_info.param.hangup_ignored ? "WithSighupIgnored" : "");
                          });
 
 }  // namespace

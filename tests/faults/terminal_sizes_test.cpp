@@ -27,8 +27,10 @@ struct ScreenModel {
     int row = 1;
     int column = 1;
 
-    ScreenModel(int columns, int rows)
-        : columns(columns), rows(rows), cells(static_cast<std::size_t>(rows), std::string(columns, ' ')) {}
+    ScreenModel(int width, int height)
+        : columns(width), rows(height), cells(static_cast<std::size_t>(height), blank_row()) {}
+
+    std::string blank_row() const { return std::string(static_cast<std::size_t>(columns), ' '); }
 
     void new_line() {
         column = 1;
@@ -39,7 +41,7 @@ struct ScreenModel {
         // The window's bottom row, or the last row below it: the window
         // scrolls and the cursor is on its bottom row.
         cells.erase(cells.begin());
-        cells.insert(cells.begin() + (rows - 2), std::string(columns, ' '));
+        cells.insert(cells.begin() + (rows - 2), blank_row());
         row = rows - 1;
     }
     void put(char c) {
@@ -157,8 +159,9 @@ TEST_P(OddTerminal, PagesFollowTheWindowRulesAndTheTerminalIsRestored) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OddTerminal,
                          ::testing::Values(Size{40, 12}, Size{80, 25}, Size{132, 50}, Size{10, 3}, Size{80, 2}),
-                         [](const ::testing::TestParamInfo<Size>& info) {
-                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         [](const ::testing::TestParamInfo<Size>& param_info) {
+                             return std::to_string(param_info.param.columns) + "x" +
+                                    std::to_string(param_info.param.rows);
                          });
 
 }  // namespace

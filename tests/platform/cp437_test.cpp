@@ -22,7 +22,8 @@ TEST(Cp437, NoByteBecomesAControlCharacter) {
     std::string out;
     append_cp437(out, all);
     int characters = 0;
-    for (unsigned char c : out) {
+    for (const char byte : out) {
+        const auto c = static_cast<unsigned char>(byte);
         EXPECT_FALSE(c < 32 || c == 127) << int(c);
         if ((c & 0xC0) != 0x80) ++characters;  // each UTF-8 character has one lead byte
     }

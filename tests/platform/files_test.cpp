@@ -17,7 +17,7 @@
 
 #include "platform/linux/files.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/forked_copy.hpp"
 #include "support/pseudo_terminal.hpp"
 
 namespace zolt::platform {

@@ -21,7 +21,7 @@ KeyEvent style_report(int style) { return {KeyEvent::Kind::CursorStyle, {}, {0, 
 // The bytes arrive together at time 0; then the terminal stays silent.
 KeyEvents decode(KeyDecoder& decoder, std::string_view bytes) {
     KeyEvents events;
-    for (unsigned char byte : bytes) decode_byte(decoder, byte, milliseconds{0}, events);
+    for (const char byte : bytes) decode_byte(decoder, static_cast<unsigned char>(byte), milliseconds{0}, events);
     decode_silence(decoder, escape_wait, events);
     return events;
 }
@@ -293,7 +293,8 @@ TEST(KeyDecoder, ALineFeedTypedAheadIsEnter) {
 TEST(KeyDecoder, ResetDropsTheSequenceUnderWay) {
     KeyDecoder decoder;
     KeyEvents events;
-    for (unsigned char byte : std::string_view("\x1b[1;5")) decode_byte(decoder, byte, milliseconds{0}, events);
+    for (const char byte : std::string_view("\x1b[1;5"))
+        decode_byte(decoder, static_cast<unsigned char>(byte), milliseconds{0}, events);
     reset_decoder(decoder);
     EXPECT_EQ(decoder_deadline(decoder), std::nullopt);
     EXPECT_EQ(shown(decode(decoder, "D")), shown({typed('D')}));

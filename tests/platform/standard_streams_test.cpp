@@ -29,7 +29,8 @@ struct Pipe {
         std::string text;
         char buffer[4096];
         fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
         return text;
     }
     int fds[2];

@@ -203,8 +203,8 @@ TEST_P(EndedBySignal, RestoresTheTerminalAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(sigabbrev_np(info.param));
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                             return std::string(sigabbrev_np(param_info.param));
                          });
 
 // A batch run (neither standard handle on the terminal, maybe in the

@@ -9,7 +9,8 @@
 
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
+#include "support/program_run.hpp"
 #include "support/transcript.hpp"
 
 namespace zolt::testing {
@@ -271,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "*.txt\ry\r",
                                   line("*.txt") + overwrite_prompt + line("y"),
                                   "Bad file name"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailureCase>& param_info) { return param_info.param.name; });
 
 TEST_F(Dialogue, ReadOnlyFileGivesPathFileAccessError) {
     // Root may write anywhere, so run as an unprivileged user then.

@@ -8,7 +8,9 @@
 
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
+#include "support/parallel_runs.hpp"
+#include "support/program_run.hpp"
 #include "support/transcript.hpp"
 
 namespace zolt::testing {

@@ -10,7 +10,8 @@
 
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
+#include "support/program_run.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/transcript.hpp"
 
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, MissingPrinterPort,
                          ::testing::Values(MissingPort{"NoDevice", ""}, MissingPort{"MissingPath", "no-such-device"},
                                            MissingPort{"PlainFile", "plain-file"},
                                            MissingPort{"Directory", "a-directory"}),
-                         [](const ::testing::TestParamInfo<MissingPort>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<MissingPort>& param_info) { return param_info.param.name; });
 
 TEST(Printer, OtherPortsStayUnavailableWhenOneExists) {
     TemporaryDirectory directory;

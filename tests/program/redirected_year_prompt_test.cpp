@@ -5,7 +5,8 @@
 
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
+#include "support/program_run.hpp"
 #include "support/transcript.hpp"
 
 namespace zolt::testing {
@@ -90,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     "2024", 2024},  // Ctrl-G and Ctrl-L only ring
                       AcceptedEntry{std::string(251, ' ') + "2024", std::string(251, ' ') + "2024",
                                     2024}),  // 255 characters
-    [](const ::testing::TestParamInfo<AcceptedEntry>& info) { return "Entry" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<AcceptedEntry>& param_info) {
+        return "Entry" + std::to_string(param_info.index);
+    });
 
 // An entry the prompt rejects, and what standard output shows after the
 // echoed line before the next question.
@@ -116,23 +119,26 @@ TEST_P(RejectedYearEntry, AsksAgainAsTheRulesSay) {
 const std::string overflow = "\r\nOverflow" + redo;
 const std::string type_mismatch = "\r\nType mismatch" + redo;
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, RejectedYearEntry,
-    ::testing::Values(
-        // Not one integer: "Redo from start" and the prompt mark alone.
-        RejectedEntry{"abc", redo}, RejectedEntry{"2024x", redo}, RejectedEntry{"2024,5", redo},
-        // Beyond 16 bits.
-        RejectedEntry{"32768", overflow}, RejectedEntry{"-32769", overflow}, RejectedEntry{"65535", overflow},
-        RejectedEntry{"&H10000", overflow}, RejectedEntry{"1E10", overflow},
-        // A type mark that does not fit.
-        RejectedEntry{"2024.5%", type_mismatch}, RejectedEntry{"1E3%", type_mismatch},
-        // Numbers outside 1899..2031: the whole prompt again, no message.
-        RejectedEntry{"1898", year_prompt}, RejectedEntry{"2032", year_prompt}, RejectedEntry{"0", year_prompt},
-        RejectedEntry{"-5", year_prompt}, RejectedEntry{"", year_prompt}, RejectedEntry{"   ", year_prompt},
-        RejectedEntry{"1898.5", year_prompt}, RejectedEntry{"2031.5", year_prompt},
-        RejectedEntry{"&HFFFF", year_prompt}, RejectedEntry{"-32768", year_prompt},
-        RejectedEntry{"32767", year_prompt}),
-    [](const ::testing::TestParamInfo<RejectedEntry>& info) { return "Entry" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Entries, RejectedYearEntry,
+                         ::testing::Values(
+                             // Not one integer: "Redo from start" and the prompt mark alone.
+                             RejectedEntry{"abc", redo}, RejectedEntry{"2024x", redo}, RejectedEntry{"2024,5", redo},
+                             // Beyond 16 bits.
+                             RejectedEntry{"32768", overflow}, RejectedEntry{"-32769", overflow},
+                             RejectedEntry{"65535", overflow}, RejectedEntry{"&H10000", overflow},
+                             RejectedEntry{"1E10", overflow},
+                             // A type mark that does not fit.
+                             RejectedEntry{"2024.5%", type_mismatch}, RejectedEntry{"1E3%", type_mismatch},
+                             // Numbers outside 1899..2031: the whole prompt again, no message.
+                             RejectedEntry{"1898", year_prompt}, RejectedEntry{"2032", year_prompt},
+                             RejectedEntry{"0", year_prompt}, RejectedEntry{"-5", year_prompt},
+                             RejectedEntry{"", year_prompt}, RejectedEntry{"   ", year_prompt},
+                             RejectedEntry{"1898.5", year_prompt}, RejectedEntry{"2031.5", year_prompt},
+                             RejectedEntry{"&HFFFF", year_prompt}, RejectedEntry{"-32768", year_prompt},
+                             RejectedEntry{"32767", year_prompt}),
+                         [](const ::testing::TestParamInfo<RejectedEntry>& param_info) {
+                             return "Entry" + std::to_string(param_info.index);
+                         });
 
 TEST(RedirectedYearPrompt, FullPromptReturnsOnlyAfterARangeRejection) {
     TemporaryDirectory directory;
@@ -157,8 +163,10 @@ TEST_P(LineEnds, EndTheLineLikeCarriageReturn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, LineEnds, ::testing::Values("\r", "\n", "\r\n"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return std::string(info.param == "\r" ? "CR" : info.param == "\n" ? "LF" : "CRLF");
+                         [](const ::testing::TestParamInfo<std::string>& param_info) {
+                             return std::string(param_info.param == "\r"   ? "CR"
+                                                : param_info.param == "\n" ? "LF"
+                                                                           : "CRLF");
                          });
 
 TEST(RedirectedYearPrompt, LineFeedAfterLineFeedIsAnEmptyLine) {
@@ -212,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                                year_prompt + line("2024") + destination_prompt + line("p") + printer_prompt},
                       EarlyEnd{"AtTheFileName", StandardInput::of("2024\rf\rcal"),
                                year_prompt + line("2024") + destination_prompt + line("f") + file_prompt}),
-    [](const ::testing::TestParamInfo<EarlyEnd>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EarlyEnd>& param_info) { return param_info.param.name; });
 
 // Ctrl-C (byte 3) ends the program at once: "*Break*", no line end, status
 // 0, and nothing further is read. The unfinished line never ended, so it
@@ -248,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BreakInInput,
                                            BreakCase{"AtTheFileName", "2024\rf\rcal.txt\x03\r",
                                                      year_prompt + line("2024") + destination_prompt + line("f") +
                                                          file_prompt}),
-                         [](const ::testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BreakCase>& param_info) { return param_info.param.name; });
 
 TEST(RedirectedYearPrompt, ReportAddressIsTheSameInEveryRun) {
     RunOptions options;

@@ -9,7 +9,7 @@
 
 #include "support/expected_calendar.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/output_text.hpp"
 #include "support/tmux_session.hpp"
 #include "support/transcript.hpp"
 
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CtrlBackslashIsRight", {typed("2024", "2024", 4), keys({"Home", "C-\\"}, "2024", 1)}},
         EditCase{"CharacterOutsideTheCodePageIsRefused",
                  {typed("2024\xE2\x82\xAC", "2024", 4), keys({"Home"}, "2024", 0)}}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EditCase>& param_info) { return param_info.param.name; });
 
 TEST_F(Terminal, LongLineContinuesOnTheNextRow) {
     start();
@@ -319,7 +319,7 @@ TEST_P(BreakKey, EndsWithBreakAndAKey) {
 INSTANTIATE_TEST_SUITE_P(Cases, BreakKey,
                          ::testing::Values(BreakCase{"OnAnEmptyLine", "", {}}, BreakCase{"AfterTwoDigits", "19", {}},
                                            BreakCase{"WithTheCursorAtTheStart", "2024", {"Home"}}),
-                         [](const ::testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BreakCase>& param_info) { return param_info.param.name; });
 
 TEST_F(Terminal, ErrorReportAtTheConsoleWaitsForAKey) {
     start();
@@ -410,9 +410,10 @@ TEST_P(DisplayYear, ShowsEveryPageAndMarksToday) {
 
 // 0 stands for the current year; 2022's January has six week blocks, so
 // "More:" stands on row 24.
-INSTANTIATE_TEST_SUITE_P(Years, DisplayYear, ::testing::Values(0, 2022), [](const ::testing::TestParamInfo<int>& info) {
-    return info.param == 0 ? std::string("ThisYear") : std::to_string(info.param);
-});
+INSTANTIATE_TEST_SUITE_P(Years, DisplayYear, ::testing::Values(0, 2022),
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                             return param_info.param == 0 ? std::string("ThisYear") : std::to_string(param_info.param);
+                         });
 
 TEST_F(Terminal, KeysTypedAheadEndThePausesAtOnce) {
     start();

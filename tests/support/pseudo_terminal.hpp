@@ -14,7 +14,7 @@
 
 #include <termios.h>
 
-#include "support/program_runner.hpp"
+#include "support/program_run.hpp"
 
 namespace zolt::testing {
 

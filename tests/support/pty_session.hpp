@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/program_runner.hpp"
+#include "support/child_process.hpp"
 #include "support/pseudo_terminal.hpp"
 
 namespace zolt::testing {

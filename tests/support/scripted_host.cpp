@@ -3,6 +3,12 @@
 #include <stdexcept>
 
 namespace zolt::testing {
+namespace {
+
+// The index of a 1-based row or column.
+std::size_t index(int one_based) { return static_cast<std::size_t>(one_based - 1); }
+
+}  // namespace
 
 ScriptedDisplay::ScriptedDisplay(int columns, int rows, std::optional<platform::Position> start)
     : columns_(columns),
@@ -13,17 +19,17 @@ ScriptedDisplay::ScriptedDisplay(int columns, int rows, std::optional<platform::
 void ScriptedDisplay::write_cells(int row, int column, std::string_view bytes) {
     if (row < 1 || row > rows_ || column < 1 || column - 1 + static_cast<int>(bytes.size()) > columns_)
         throw std::logic_error("write_cells outside the display");
-    grid[row - 1].replace(column - 1, bytes.size(), bytes);
+    grid[index(row)].replace(index(column), bytes.size(), bytes);
     ++cell_writes;
 }
 
 void ScriptedDisplay::scroll_up(int top_row, int bottom_row) {
-    for (int r = top_row; r < bottom_row; ++r) grid[r - 1] = grid[r];
-    grid[bottom_row - 1].assign(columns_, ' ');
+    for (int r = top_row; r < bottom_row; ++r) grid[index(r)] = grid[index(r + 1)];
+    grid[index(bottom_row)].assign(static_cast<std::size_t>(columns_), ' ');
 }
 
 void ScriptedDisplay::clear() {
-    for (auto& row : grid) row.assign(columns_, ' ');
+    for (auto& row : grid) row.assign(static_cast<std::size_t>(columns_), ' ');
 }
 
 void ScriptedDisplay::move_cursor(int row, int column) { cursor = {row, column}; }
@@ -33,7 +39,7 @@ void ScriptedDisplay::set_cursor(bool visible, platform::CursorShape shape) {
     cursor_shape = shape;
 }
 
-std::string ScriptedDisplay::row_text(int row) const { return grid.at(row - 1); }
+std::string ScriptedDisplay::row_text(int row) const { return grid.at(index(row)); }
 
 std::string ScriptedDisplay::trimmed_row(int row) const {
     std::string text = row_text(row);
@@ -70,7 +76,7 @@ void ScriptedKeyboard::type(std::vector<platform::Key> keys) { batches.emplace_b
 
 void ScriptedKeyboard::type(std::string_view characters) {
     std::vector<platform::Key> keys;
-    for (unsigned char c : characters) keys.push_back(char_key(c));
+    for (const char c : characters) keys.push_back(char_key(static_cast<unsigned char>(c)));
     type(std::move(keys));
 }
 

@@ -18,7 +18,7 @@
 #include <sys/types.h>
 
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/program_run.hpp"
 
 namespace zolt::testing {
 

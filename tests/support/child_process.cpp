@@ -1,24 +1,20 @@
-#include "support/program_runner.hpp"
+#include "support/child_process.hpp"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
-#include <sstream>
-#include <stdexcept>
+#include <map>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/child_start.hpp"
 
 extern char** environ;
 
@@ -64,8 +60,8 @@ void pause_briefly() {
 std::vector<std::string> child_environment(const RunOptions& options) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        std::string text = *entry;
-        std::size_t equals = text.find('=');
+        const std::string text = *entry;
+        const std::size_t equals = text.find('=');
         if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
     }
     // No run prints on the machine's own print spooler: one that a test
@@ -78,54 +74,20 @@ std::vector<std::string> child_environment(const RunOptions& options) {
             variables.erase(name);
     }
     std::vector<std::string> result;
-    for (const auto& [name, value] : variables) result.push_back(name + "=" + value);
+    result.reserve(variables.size());
+    for (const auto& [name, value] : variables) {
+        result.push_back(name);
+        result.back().append("=").append(value);
+    }
     return result;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> result;
+    result.reserve(texts.size() + 1);
     for (auto& text : texts) result.push_back(text.data());
     result.push_back(nullptr);
     return result;
-}
-
-// What the child makes its standard handles, prepared before the fork.
-struct ChildHandles {
-    const char* terminal = nullptr;  // opened as the controlling terminal, standard input and output
-    int input = -1;                  // -1: closed
-    int output = -1;                 // -1: closed
-    int errors = -1;
-};
-
-// Runs in the child between fork and exec: async-signal-safe calls only.
-[[noreturn]] void start_child(char** argv, char** envp, const ChildHandles& handles, const char* directory,
-                              const RunOptions& options) {
-    setsid();
-    for (int signal_number : {SIGPIPE, SIGHUP, SIGTERM, SIGXFSZ, SIGINT}) signal(signal_number, SIG_DFL);
-    if (options.hangup_ignored) signal(SIGHUP, SIG_IGN);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (handles.terminal != nullptr) {
-        const int terminal = open(handles.terminal, O_RDWR);
-        if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
-        if (dup2(terminal, 0) < 0 || dup2(terminal, 1) < 0) _exit(126);
-        if (terminal > 2) ::close(terminal);
-    } else {
-        if (handles.input < 0 ? ::close(0) != 0 && errno != EBADF : dup2(handles.input, 0) < 0) _exit(126);
-        if (handles.output < 0 ? ::close(1) != 0 && errno != EBADF : dup2(handles.output, 1) < 0) _exit(126);
-    }
-    if (dup2(handles.errors, 2) < 0) _exit(126);
-    if (directory != nullptr && chdir(directory) != 0) _exit(126);
-    if (options.file_size_limit) {
-        const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
-    if (options.user) {
-        if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0) _exit(126);
-    }
-    execve(argv[0], argv, envp);
-    _exit(127);
 }
 
 ChildEnd end_of(int wait_status) {
@@ -207,27 +169,34 @@ void ChildProcess::kill_all() {
 
 // Reads both outputs to their ends, then reaps the child.
 void ChildProcess::collect() {
-    char buffer[65536];
     while (output_ >= 0 || errors_ >= 0) {
-        pollfd fds[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        pollfd ready[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].revents == 0) continue;
-            int& fd = i == 0 ? output_ : errors_;
-            const ssize_t count = read(fd, buffer, sizeof buffer);
-            if (count > 0) {
-                std::lock_guard lock(mutex_);
-                (i == 0 ? output_bytes_ : error_bytes_).append(buffer, static_cast<std::size_t>(count));
-            } else if (count == 0 || errno != EINTR) {
-                close_fd(fd);
-            }
-        }
+        if (ready[0].revents != 0) read_into(output_, output_bytes_);
+        if (ready[1].revents != 0) read_into(errors_, error_bytes_);
     }
     close_fd(output_);
     close_fd(errors_);
+    reap();
+}
+
+// One read of `fd`, which poll found ready: what came appended to `bytes`,
+// or the handle closed at its end or on an error.
+void ChildProcess::read_into(int& fd, std::string& bytes) {
+    char buffer[65536];
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count > 0) {
+        std::lock_guard lock(mutex_);
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    } else if (count == 0 || errno != EINTR) {
+        close_fd(fd);
+    }
+}
+
+void ChildProcess::reap() {
     // Waited for without reaping, so that kill_all never meets a pid
     // that was given to another process meanwhile.
     siginfo_t info{};
@@ -294,51 +263,6 @@ std::string ChildProcess::error_output() {
     return error_bytes_;
 }
 
-RunResult run_program(const std::filesystem::path& program, const RunOptions& options) {
-    const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
-    ChildProcess child(program, options);
-    child.close_input();
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    std::optional<ChildEnd> end = child.wait_for_end(std::max(left, std::chrono::milliseconds(0)));
-    RunResult result;
-    if (!end) {
-        result.timed_out = true;
-        child.kill_all();
-        end = child.wait_for_end(std::chrono::seconds(20));
-        if (!end) throw std::runtime_error("a killed child's outputs do not end");
-    }
-    result.output = child.output();
-    result.error_output = child.error_output();
-    result.status = end->status;
-    result.signal = end->signal;
-    return result;
-}
-
-RunResult run_zolt(const RunOptions& options) { return run_program(ZOLT_EXECUTABLE, options); }
-
-void in_parallel(std::size_t count, const std::function<void(std::size_t)>& run) {
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> workers;
-    for (unsigned i = 0; i < std::clamp(std::thread::hardware_concurrency(), 2u, 8u); ++i)
-        workers.emplace_back([&] {
-            for (std::size_t at = next++; at < count; at = next++) run(at);
-        });
-    for (auto& worker : workers) worker.join();
-}
-
-std::string describe(const RunResult& result) {
-    std::ostringstream text;
-    if (result.status)
-        text << "status " << *result.status;
-    else
-        text << "killed by signal " << result.signal;
-    if (result.timed_out) text << " after the time limit";
-    text << "\nstandard output: \"" << escaped(result.output) << "\"";
-    if (!result.error_output.empty()) text << "\nstandard error:\n" << result.error_output;
-    return text.str();
-}
-
 std::string describe(const ChildEnd& end) {
     if (end.status) return "status " + std::to_string(*end.status);
     return "signal " + std::to_string(end.signal);
@@ -346,66 +270,11 @@ std::string describe(const ChildEnd& end) {
 
 char process_state(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // pid (name) state ...: the name may hold blanks and parentheses.
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos || close + 2 >= text.size()) return 0;
     return text[close + 2];
-}
-
-std::string in_child(const std::function<std::string()>& body) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
-        const std::string result = body();
-        (void)!write(pipe_fds[1], result.data(), result.size());
-        _exit(0);
-    }
-    ::close(pipe_fds[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return result;
-}
-
-bool drop_root() {
-    if (geteuid() != 0) return true;
-    const uid_t nobody = 65534;
-    return setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
-           setresuid(nobody, nobody, nobody) == 0;
-}
-
-std::string mask_addresses(std::string text) {
-    static const std::regex address(" at address [0-9A-F]{4}:[0-9A-F]{4}");
-    return std::regex_replace(text, address, " at address XXXX:XXXX");
-}
-
-std::string escaped(std::string_view bytes) {
-    std::string text;
-    for (unsigned char c : bytes) {
-        switch (c) {
-            case '\r': text += "\\r"; break;
-            case '\n': text += "\\n"; break;
-            case '\f': text += "\\f"; break;
-            case '\\': text += "\\\\"; break;
-            case '"': text += "\\\""; break;
-            default:
-                if (c < 32 || c >= 127) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    text += hex;
-                } else {
-                    text += static_cast<char>(c);
-                }
-        }
-    }
-    return text;
 }
 
 }  // namespace zolt::testing
