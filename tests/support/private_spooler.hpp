@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/files.hpp"
-#include "support/program_runner.hpp"
+#include "support/program_run.hpp"
 
 namespace zolt::testing {
 
