@@ -58,9 +58,7 @@ NumberReading scan_based(std::string_view line, std::size_t i) {
     for (; i < line.size(); ++i) {
         const char c = line[i];
         int digit;
-        if (c >= '0' && c <= '7')
-            digit = c - '0';
-        else if (base == 16 && c >= '8' && c <= '9')
+        if (c >= '0' && c <= (base == 16 ? '9' : '7'))
             digit = c - '0';
         else if (base == 16 && c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;

@@ -323,13 +323,6 @@ TEST_P(RedirectedInput, TakesOneByteAtATimeWithTheKeyMeaningsBelow32) {
 }
 
 const RedirectedCase redirected_cases[] = {
-    {"CarriageReturnEndsTheLine", "2024\r", {"2024"}},
-    {"LineFeedAloneEndsTheLine", "2024\n", {"2024"}},
-    {"CrLfIsOneLineEnd", "ab\r\ncd\r\n", {"ab", "cd"}},
-    {"ALoneCarriageReturnStillEndsALine", "ab\r\rcd\r", {"ab", "", "cd"}},
-    {"TwoLineFeedsAreTwoLineEnds", "ab\n\ncd\n", {"ab", "", "cd"}},
-    {"LfThenCrLf", "ab\n\r\ncd\r", {"ab", "", "cd"}},
-    {"NoLineEndAtAll", "2024", {}},
     {"Byte8DeletesLeft", "abc\bd\r", {"abd"}},
     {"Byte27DeletesTheLine", "abc\x1bxy\r", {"xy"}},
     {"Byte9IsTab", "ab\tc\r", {"ab      c"}},

@@ -116,7 +116,7 @@ TEST_P(DisplaySpelling, IsAcceptedLikeD) {
     EXPECT_EQ(escaped(result.output), escaped(year_2024 + destination_prompt + line(GetParam())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, DisplaySpelling, ::testing::Values("D", " d ", "   D"));
+INSTANTIATE_TEST_SUITE_P(Answers, DisplaySpelling, ::testing::Values("D", " d ", "   D", "  d  ", " D"));
 
 // An unrecognised destination answer asks for the year again, and every
 // earlier answer is forgotten: the second year is the one printed.
@@ -132,7 +132,7 @@ TEST_P(UnrecognisedDestination, RestartsAtTheYearPrompt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, UnrecognisedDestination,
-                         ::testing::Values("x", "display", "df", "", "p1", "e", "\"\""));
+                         ::testing::Values("x", "display", "df", "dd", "d d", "", "p1", "e", "\"\""));
 
 TEST_F(Dialogue, TwoItemsInADestinationAnswerAreRedone) {
     RunResult result = run("2024\rd,p\rd\r");
@@ -142,12 +142,12 @@ TEST_F(Dialogue, TwoItemsInADestinationAnswerAreRedone) {
 
 TEST_F(Dialogue, OverwriteQuestionRepeatsUntilYOrN) {
     write_file(path("year.txt"), "old");
-    RunResult result = run("2024\rf\ryear.txt\rmaybe\r\ryes\rno\rY\r");
+    RunResult result = run("2024\rf\ryear.txt\rmaybe\r\ryes\rno\rx\rY\r");
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_EQ(escaped(result.output),
               escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("year.txt") + overwrite_prompt +
                       line("maybe") + overwrite_prompt + line("") + overwrite_prompt + line("yes") + overwrite_prompt +
-                      line("no") + overwrite_prompt + line("Y")));
+                      line("no") + overwrite_prompt + line("x") + overwrite_prompt + line("Y")));
     EXPECT_EQ(names(), std::vector<std::string>{"year.txt"});
     EXPECT_TRUE(holds_calendar(path("year.txt"), 2024));
 }
@@ -379,6 +379,14 @@ TEST_P(PrinterNumbers, ThatFormNoPortNameGiveBadFileName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PrinterNumbers, ::testing::Values("4", "0", "12", "a", "", "1:", "lpt1"));
+
+// Blanks around the printer answer are passed over as around the others.
+TEST_F(Dialogue, PrinterAnswerWithBlanksAsksForThePort) {
+    RunResult result = run("2024\r p \r4\r");
+    EXPECT_EQ(result.status, 255) << describe(result);
+    EXPECT_EQ(escaped(result.output), escaped(year_2024 + destination_prompt + line(" p ") + printer_prompt +
+                                              line("4") + report("Bad file name")));
+}
 
 TEST_F(Dialogue, TheReportAddressIsRepeatable) {
     RunOptions options;

@@ -149,25 +149,42 @@ TEST(RedirectedYearPrompt, FullPromptReturnsOnlyAfterARangeRejection) {
 }
 
 // Line feeds end lines in text files here, so LF works as CR does, and CR LF
-// is a single line end.
-class LineEnds : public ::testing::TestWithParam<std::string> {};
+// is a single line end; any other pair of line ends holds an empty line, an
+// empty destination answer that asks for the year again.
+struct LineEndCase {
+    std::string name;
+    std::string input;
+    std::string shown;
+    int year;  // of the calendar in CAL.TXT
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+
+class LineEnds : public ::testing::TestWithParam<LineEndCase> {};
 
 TEST_P(LineEnds, EndTheLineLikeCarriageReturn) {
-    const std::string& end = GetParam();
+    const LineEndCase& end = GetParam();
     TemporaryDirectory directory;
-    RunResult result = run_in(directory.path, StandardInput::of("2024" + end + "f" + end + "cal.txt" + end));
+    RunResult result = run_in(directory.path, StandardInput::of(end.input));
     EXPECT_EQ(result.status, 0) << describe(result);
-    EXPECT_EQ(escaped(result.output), escaped(year_prompt + line("2024") + choose_file));
+    EXPECT_EQ(escaped(result.output), escaped(end.shown));
     ASSERT_EQ(directory_names(directory.path), std::vector<std::string>{"CAL.TXT"});
-    EXPECT_TRUE(read_file(directory.path / "CAL.TXT") == year_bytes(2024));
+    EXPECT_TRUE(read_file(directory.path / "CAL.TXT") == year_bytes(end.year));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, LineEnds, ::testing::Values("\r", "\n", "\r\n"),
-                         [](const ::testing::TestParamInfo<std::string>& param_info) {
-                             return std::string(param_info.param == "\r"   ? "CR"
-                                                : param_info.param == "\n" ? "LF"
-                                                                           : "CRLF");
-                         });
+const std::string empty_answer_then_2023 =
+    year_prompt + line("2024") + destination_prompt + line("") + year_prompt + line("2023") + choose_file;
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, LineEnds,
+    ::testing::Values(LineEndCase{"CR", "2024\rf\rcal.txt\r", year_prompt + line("2024") + choose_file, 2024},
+                      LineEndCase{"LF", "2024\nf\ncal.txt\n", year_prompt + line("2024") + choose_file, 2024},
+                      LineEndCase{"CRLF", "2024\r\nf\r\ncal.txt\r\n", year_prompt + line("2024") + choose_file, 2024},
+                      LineEndCase{"CRThenCR", "2024\r\r2023\rf\rcal.txt\r", empty_answer_then_2023, 2023},
+                      LineEndCase{"LFThenLF", "2024\n\n2023\nf\ncal.txt\n", empty_answer_then_2023, 2023},
+                      LineEndCase{"LFThenCRLF", "2024\n\r\n2023\rf\rcal.txt\r", empty_answer_then_2023, 2023},
+                      LineEndCase{"CRLFThenLF", "2024\r\n\n2023\rf\rcal.txt\r", empty_answer_then_2023, 2023}),
+    [](const ::testing::TestParamInfo<LineEndCase>& test) { return test.param.name; });
 
 TEST(RedirectedYearPrompt, LineFeedAfterLineFeedIsAnEmptyLine) {
     // "2024\n\n": the second LF is an empty destination answer, which

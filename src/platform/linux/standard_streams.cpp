@@ -55,11 +55,8 @@ std::optional<std::uint8_t> LinuxStreams::read_byte() {
         unsigned char byte;
         const ssize_t n = ::read(input_fd, &byte, 1);
         if (n == 1) return byte;
-        if (n == 0) {
-            input_ended = true;
-        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            input_ended = true;  // closed or unreadable: as its end
-        }
+        // Closed or unreadable counts as its end; an interruption is tried again.
+        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = true;
     }
     return std::nullopt;
 }
