@@ -2,14 +2,18 @@
 // read into a choice of destination, and jobs given to a private CUPS
 // scheduler whose queues capture the exact bytes they receive.
 
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/exit_stack.hpp"
 #include "platform/linux/printers.hpp"
 #include "platform/linux/spooler.hpp"
 #include "support/files.hpp"
+#include "support/forked_copy.hpp"
 #include "support/private_spooler.hpp"
 
 namespace zolt::platform {
@@ -233,6 +237,51 @@ TEST_F(SpoolerJobs, AJobTheSpoolerDropsIsADeviceFault) {
     const ErrorCode written = ports.write(printer.handle, std::string(200'000, 'x'));
     EXPECT_TRUE(written == error::none || written == error::device_fault) << int(written);
     EXPECT_EQ(ports.close(printer.handle), error::device_fault);
+}
+
+// Told to end while lp takes nothing (its pipe holds one page and the job
+// is larger): the wait ends with Terminated, and closing the job submits
+// what lp was given, so no empty job is left held in the queue.
+TEST_F(SpoolerJobs, ToldToEndWhileLpTakesNothingTheJobSentSoFarIsSubmitted) {
+    spooler->add_queue("office");
+    spooler->set_default("office");
+    const testing::LateLp late;
+    std::string job = "\f";
+    while (job.size() < 30'000) job += "a line of the job, " + std::to_string(job.size()) + "\r\n";
+
+    const std::string outcome = testing::in_child([&] {
+        for (const auto& [name, value] : late.environment()) setenv(name.c_str(), value->c_str(), 1);
+        handle_fatal_signals();
+        LinuxPrinterPorts ports(spooler_only());
+        const OpenedPrinter printer = ports.open(1);
+        if (printer.error != error::none) return std::string("not opened");
+        if (!late.wait_until_started()) return std::string("lp did not start");
+        // SIGTERM to this process in 200 ms, while the write waits.
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGTERM;
+        timer_t timer;
+        itimerspec in_a_moment{};
+        in_a_moment.it_value.tv_nsec = 200'000'000;
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 || timer_settime(timer, 0, &in_a_moment, nullptr) != 0) {
+            return std::string("no timer");
+        }
+        std::string result;
+        try {
+            result = "written " + std::to_string(ports.write(printer.handle, job));
+        } catch (const Terminated& terminated) {
+            result = "terminated by " + std::to_string(terminated.signal_number);
+        }
+        late.let_go();
+        return result + ", closed " + std::to_string(ports.close(printer.handle));
+    });
+    EXPECT_EQ(outcome, "terminated by " + std::to_string(SIGTERM) + ", closed 0");
+    EXPECT_TRUE(spooler->wait_until_jobs_done()) << "a job is left in the queue";
+    EXPECT_EQ(spooler->all_jobs().size(), 1u);
+    const std::string printed = spooler->captured("office");
+    EXPECT_GE(printed.size(), 4096u - 1) << "what lp's pipe held";
+    EXPECT_LT(printed.size(), job.size() - 1);
+    EXPECT_EQ(printed, job.substr(1, printed.size())) << "the job's start, less its form feed";
 }
 
 }  // namespace

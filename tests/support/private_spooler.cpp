@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -170,6 +171,33 @@ void PrivateSpooler::stop() {
     cupsd_->kill_all();
     cupsd_->wait_for_end();
     cupsd_.reset();
+}
+
+LateLp::LateLp() {
+    fs::create_directory(directory_.path / "bin");
+    fs::create_symlink(ZOLT_LATE_LP_EXECUTABLE, directory_.path / "bin/lp");
+}
+
+std::map<std::string, std::optional<std::string>> LateLp::environment() const {
+    const char* path = std::getenv("PATH");
+    return {{"PATH", (directory_.path / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+            {"ZOLT_LATE_LP_DIR", directory_.path.string()},
+            {"ZOLT_REAL_LP", system_command("lp").string()}};
+}
+
+bool LateLp::wait_until_started(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!fs::exists(directory_.path / "started")) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void LateLp::let_go() const { write_file(directory_.path / "go", ""); }
+
+std::string LateLp::arguments() const {
+    return fs::exists(directory_.path / "arguments") ? read_file(directory_.path / "arguments") : std::string();
 }
 
 }  // namespace zolt::testing

@@ -71,6 +71,24 @@ class PrivateSpooler {
     std::unique_ptr<ChildProcess> cupsd_;
 };
 
+// The real lp with a stand-in in front of it (tests/program_support/late_lp)
+// for a program run with environment(): it records its arguments, shrinks
+// the pipe on its input to one page and holds the job open until let_go().
+class LateLp {
+  public:
+    LateLp();
+    // PATH with the stand-in first, and where it finds the real lp.
+    std::map<std::string, std::optional<std::string>> environment() const;
+    // Waits until the stand-in runs; false when it did not within `limit`.
+    bool wait_until_started(std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    void let_go() const;
+    // lp's arguments, separated by blanks.
+    std::string arguments() const;
+
+  private:
+    TemporaryDirectory directory_;
+};
+
 // The path of a command in the usual system directories; empty when none.
 std::filesystem::path system_command(const std::string& name);
 
