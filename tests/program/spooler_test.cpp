@@ -1,0 +1,227 @@
+// The real program printing through a private CUPS scheduler when the
+// machine has no printer port devices: the job's exact bytes as the queue's
+// printer receives them, lp's command line, every refusal at the port
+// answer, and the ends of a job the spooler drops or the program is told
+// to end in.
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/child_process.hpp"
+#include "support/expected_calendar.hpp"
+#include "support/files.hpp"
+#include "support/output_text.hpp"
+#include "support/private_spooler.hpp"
+#include "support/program_run.hpp"
+#include "support/transcript.hpp"
+
+namespace zolt::testing {
+namespace {
+
+using namespace transcript;
+
+std::string printer_transcript(const std::string& port) {
+    return year_prompt + line("2024") + destination_prompt + line("p") + printer_prompt + line(port);
+}
+
+// The year as a spooler job: the calendar less its first form feed.
+std::string year_job() { return year_bytes(2024).substr(1); }
+
+class SpoolerPrinting : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (auto why = PrivateSpooler::unavailable()) GTEST_SKIP() << *why;
+        for (const char* device :
+             {"/dev/lp0", "/dev/usb/lp0", "/dev/lp1", "/dev/usb/lp1", "/dev/lp2", "/dev/usb/lp2"}) {
+            if (std::filesystem::exists(device)) GTEST_SKIP() << device << " exists: the program prints there";
+        }
+        spooler = std::make_unique<PrivateSpooler>();
+    }
+
+    RunOptions options(int port, const std::map<std::string, std::optional<std::string>>& more = {}) const {
+        RunOptions run;
+        run.input = StandardInput::of("2024\rp\r" + std::to_string(port) + "\r");
+        run.working_directory = spooler->directory();
+        run.environment = spooler->environment();
+        for (const auto& [name, value] : more) run.environment[name] = value;
+        return run;
+    }
+
+    RunResult print(int port, const std::map<std::string, std::optional<std::string>>& more = {}) const {
+        RunResult result = run_zolt(options(port, more));
+        result.output = mask_addresses(result.output);
+        return result;
+    }
+
+    std::unique_ptr<PrivateSpooler> spooler;
+};
+
+TEST_F(SpoolerPrinting, Lpt1PrintsTheWholeYearOnTheDefaultQueue) {
+    spooler->add_queue("office");
+    spooler->set_default("office");
+    const RunResult result = print(1);
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_EQ(escaped(result.output), escaped(printer_transcript("1")));
+    ASSERT_TRUE(spooler->wait_until_jobs_done());
+    const std::string printed = spooler->captured("office");
+    EXPECT_TRUE(printed == year_job()) << "printed " << printed.size() << " bytes, expected " << year_job().size()
+                                       << "; starts \"" << escaped(printed.substr(0, 120)) << "\"";
+    EXPECT_EQ(spooler->captured_jobs("office"), std::vector<std::string>{"zolt text/plain"}) << "one plain text job";
+}
+
+// Which queue each port prints on, and the command line lp is given.
+struct Route {
+    const char* name;
+    int port;
+    std::vector<std::string> queues;
+    std::string default_queue;
+    std::string printed_on;
+    std::string lp_arguments;
+};
+
+void PrintTo(const Route& r, std::ostream* os) { *os << r.name; }
+
+class SpoolerRoutes : public SpoolerPrinting, public ::testing::WithParamInterface<Route> {};
+
+TEST_P(SpoolerRoutes, PrintTheYearOnTheirQueue) {
+    const Route& r = GetParam();
+    for (const std::string& queue : r.queues) spooler->add_queue(queue);
+    if (!r.default_queue.empty()) spooler->set_default(r.default_queue);
+    const LateLp lp;
+    lp.let_go();  // at once: only its arguments are of interest here
+    const RunResult result = print(r.port, lp.environment());
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_EQ(escaped(result.output), escaped(printer_transcript(std::to_string(r.port))));
+    EXPECT_EQ(lp.arguments(), r.lp_arguments);
+    ASSERT_TRUE(spooler->wait_until_jobs_done());
+    for (const std::string& queue : r.queues) {
+        EXPECT_TRUE(spooler->captured(queue) == (queue == r.printed_on ? year_job() : "")) << queue;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, SpoolerRoutes,
+    ::testing::Values(
+        Route{"Lpt1ToTheDefault", 1, {"office"}, "office", "office", "-o document-format=text/plain -t zolt"},
+        Route{"Lpt1ToItsOwnQueueBeforeTheDefault",
+              1,
+              {"office", "Lpt1"},
+              "office",
+              "Lpt1",
+              "-d Lpt1 -o document-format=text/plain -t zolt"},
+        Route{"Lpt2ToTheQueueNamedLpt2",
+              2,
+              {"office", "lpt2"},
+              "office",
+              "lpt2",
+              "-d lpt2 -o document-format=text/plain -t zolt"},
+        Route{
+            "Lpt3ToItsQueueWithoutADefault", 3, {"LPT3"}, "", "LPT3", "-d LPT3 -o document-format=text/plain -t zolt"}),
+    [](const ::testing::TestParamInfo<Route>& test) { return test.param.name; });
+
+// Every refusal ends the program at the port answer, before the first
+// page's form feed, with nothing queued.
+struct Refusal {
+    const char* name;
+    int port;
+    void (*arrange)(PrivateSpooler&);
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class SpoolerRefusals : public SpoolerPrinting, public ::testing::WithParamInterface<Refusal> {};
+
+void default_office(PrivateSpooler& s) {
+    s.add_queue("office");
+    s.set_default("office");
+}
+
+TEST_P(SpoolerRefusals, AreDeviceUnavailableAtThePortAnswer) {
+    const Refusal& r = GetParam();
+    r.arrange(*spooler);
+    const RunResult result = print(r.port);
+    EXPECT_EQ(result.status, 255) << describe(result);
+    EXPECT_EQ(escaped(result.output),
+              escaped(printer_transcript(std::to_string(r.port)) + report("Device unavailable")));
+    EXPECT_EQ(result.error_output, "") << "nothing of lp's or lpstat's reaches the screen";
+    EXPECT_EQ(spooler->captured("office"), "");
+    if (std::string(r.name) != "SchedulerStopped") {
+        EXPECT_TRUE(spooler->all_jobs().empty()) << "nothing queued";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spooler, SpoolerRefusals,
+                         ::testing::Values(Refusal{"Lpt3WithoutAQueue", 3, default_office},
+                                           Refusal{"Lpt2NeverTakesTheDefault", 2, default_office},
+                                           Refusal{"NoDefaultDestination", 1,
+                                                   [](PrivateSpooler& s) { s.add_queue("office"); }},
+                                           Refusal{"DefaultRejectingJobs", 1,
+                                                   [](PrivateSpooler& s) {
+                                                       default_office(s);
+                                                       s.reject_jobs("office");
+                                                   }},
+                                           Refusal{"SchedulerStopped", 1,
+                                                   [](PrivateSpooler& s) {
+                                                       default_office(s);
+                                                       s.stop();
+                                                   }}),
+                         [](const ::testing::TestParamInfo<Refusal>& test) { return test.param.name; });
+
+TEST_F(SpoolerPrinting, WithoutTheLpCommandThePortIsUnavailable) {
+    default_office(*spooler);
+    TemporaryDirectory commands;  // lpstat is found, lp is not
+    std::filesystem::create_symlink(system_command("lpstat"), commands.path / "lpstat");
+    const RunResult result = print(1, {{"PATH", commands.path.string()}});
+    EXPECT_EQ(result.status, 255) << describe(result);
+    EXPECT_EQ(escaped(result.output), escaped(printer_transcript("1") + report("Device unavailable")));
+    EXPECT_TRUE(spooler->all_jobs().empty());
+}
+
+TEST_F(SpoolerPrinting, ADisabledPrinterTakesTheJobToPrintLater) {
+    default_office(*spooler);
+    spooler->disable("office");
+    const RunResult result = print(1);
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_EQ(escaped(result.output), escaped(printer_transcript("1")));
+    EXPECT_EQ(spooler->unfinished_jobs().size(), 1u) << "the job waits in the queue";
+    spooler->enable("office");
+    ASSERT_TRUE(spooler->wait_until_jobs_done());
+    EXPECT_TRUE(spooler->captured("office") == year_job());
+}
+
+// Told to end (SIGTERM to its whole process group) while lp still holds
+// the job: the program closes the job, lp is left to submit it, and no job
+// stays held in the queue. The year fits in lp's pipe unless lp shrank the
+// pipe before the program wrote much, so the signal finds the program
+// either waiting for lp to take more (it ends by the signal, the job holding
+// the year's start) or waiting for lp to finish (the year is whole).
+TEST_F(SpoolerPrinting, ToldToEndWhileLpHoldsTheJobLeavesNoJobHeld) {
+    default_office(*spooler);
+    const LateLp lp;
+    ChildProcess zolt(ZOLT_EXECUTABLE, options(1, lp.environment()));
+    zolt.close_input();
+    ASSERT_TRUE(lp.wait_until_started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the program writes what fits
+    ASSERT_EQ(kill(-zolt.pid(), SIGTERM), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lp.let_go();
+    const std::optional<ChildEnd> end = zolt.wait_for_end();
+    ASSERT_TRUE(end) << "the program hangs";
+    EXPECT_TRUE(spooler->wait_until_jobs_done()) << "a job is left in the queue";
+    EXPECT_EQ(spooler->all_jobs().size(), 1u);
+    const std::string printed = spooler->captured("office");
+    if (end->signal == SIGTERM) {
+        EXPECT_FALSE(printed.empty());
+        EXPECT_TRUE(printed == year_job().substr(0, printed.size())) << "the year's start";
+    } else {
+        EXPECT_EQ(end->status, 0) << describe(*end);
+        EXPECT_TRUE(printed == year_job()) << "printed " << printed.size() << " bytes";
+    }
+    EXPECT_EQ(escaped(zolt.output()), escaped(printer_transcript("1")));
+}
+
+}  // namespace
+}  // namespace zolt::testing
