@@ -18,7 +18,7 @@ WARNINGS_AS_ERRORS := OFF
 # Every C++ file of the repository, for the format check and clang-tidy.
 CXX_FILES = $(shell find src tests fuzz bench -name '*.[ch]pp')
 
-.PHONY: run test strict format format-check tidy fuzz deps clean
+.PHONY: run test spooler-deps strict format format-check tidy fuzz deps clean
 
 deps:
 	@missing=""; \
@@ -39,12 +39,32 @@ deps:
 	  fi; \
 	fi
 
+# The print spooler the spooler tests start a private copy of: installed
+# when `make test` runs as root; without it those tests skip and say so.
+SPOOLER_FILES := /usr/sbin/cupsd:cups /usr/bin/lp:cups-client /usr/lib/cups/filter/texttopdf:cups-filters
+
+spooler-deps:
+	@missing=""; \
+	for pair in $(SPOOLER_FILES); do \
+	  [ -e $${pair%%:*} ] || missing="$$missing $${pair##*:}"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing for the spooler tests:$$missing"; \
+	    { apt-get -o DPkg::Lock::Timeout=600 update -qq && \
+	      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq $$missing; } || \
+	      echo "not installed:$$missing; the spooler tests will skip"; \
+	  else \
+	    echo "the spooler tests will skip without:$$missing (sudo apt-get install$$missing)"; \
+	  fi; \
+	fi
+
 run: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) --target zolt -j $(JOBS)
 	@./$(BUILD)/zolt
 
-test: deps format-check
+test: deps spooler-deps format-check
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
