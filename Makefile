@@ -78,7 +78,8 @@ strict: deps
 
 # Fails on any difference from .clang-format; `make format` applies it.
 format-check: deps
-	clang-format --dry-run --Werror $(CXX_FILES)
+	@echo "clang-format --dry-run --Werror: $(words $(CXX_FILES)) files"
+	@clang-format --dry-run --Werror $(CXX_FILES)
 
 format: deps
 	clang-format -i $(CXX_FILES)
