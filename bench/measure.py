@@ -3,6 +3,7 @@
 
   measure.py terminal ZOLT WORKDIR [STRACE]  zolt on a pseudo-terminal: key=value lines
   measure.py objects CALLGRIND_FILE          where the instructions went, by shared object
+  measure.py phases DIRECTORY                instructions per step of a run profiled in parts
   measure.py table FIGURES                   the table from the key=value figures
 
 Standard library only.
@@ -293,6 +294,45 @@ def objects(path):
                     for name, n in ranked if n * 100 >= total))
 
 
+# ---------------------------------------------------------------- callgrind by step
+
+PHASES = ("start-up", "dialogue", "tables", "pages", "exit")
+
+
+def phases(directory):
+    """Instructions per step from a callgrind run cut with --dump-before: a
+    part ends where the next step begins (the year's number, the year tables,
+    each month page, the normal end), the last one at the program's end."""
+    def number(name):
+        suffix = name.rsplit(".", 1)[-1]
+        return int(suffix) if suffix.isdigit() else math.inf  # the last part has no number
+    parts = sorted((n for n in os.listdir(directory) if re.fullmatch(r"zolt\.cg(\.\d+)?", n)), key=number)
+    cost = dict.fromkeys(PHASES, 0)
+    pages_begun = False
+    for name in parts:
+        trigger, total = "", 0
+        with open(os.path.join(directory, name), errors="replace") as f:
+            for line in f:
+                if line.startswith("desc: Trigger:"):
+                    trigger = line
+                elif line.startswith(("summary:", "totals:")):
+                    total = int(line.split()[1])
+                    break
+        if "input_integer" in trigger:
+            phase = "start-up"
+        elif "build_year_tables" in trigger:
+            phase = "dialogue"
+        elif "render_month" in trigger:
+            phase = "pages" if pages_begun else "tables"  # the tables end where the first page begins
+            pages_begun = True
+        elif "end_program" in trigger:
+            phase = "pages"
+        else:
+            phase = "exit"
+        cost[phase] += total
+    print("zolt_phases=" + ",".join(f"{p}:{cost[p]}" for p in PHASES))
+
+
 # ---------------------------------------------------------------- the table
 
 def table(path):
@@ -320,17 +360,19 @@ def table(path):
     def met(ok):
         return "n/a" if ok is None else ("met" if ok else "MISSED")
 
-    def against_cal(figure, key, unit, digits, goal):
+    def against_cal(figure, key, unit, digits, goal, ratio=1.0):
+        """goal: the figure is to be below `ratio` times cal's."""
         z, c = num(f"zolt_{key}"), num(f"cal_{key}")
         if z is None or c is None:
             row(figure, "n/a", "n/a", "n/a")
             return
-        row(figure, f"{z:,.{digits}f}{unit}", f"cal -y {c:,.{digits}f}{unit} (zolt {z / c:.2f}x)",
-            met(z < c) if goal else "info")
+        comparison = f"cal -y {c:,.{digits}f}{unit} (zolt {z / c:.2f}x" + (f", goal <= {ratio:.2f}x)" if ratio != 1 else ")")
+        row(figure, f"{z:,.{digits}f}{unit}", comparison, met(z <= ratio * c if ratio != 1 else z < c) if goal else "info")
 
     # A year into a file, redirected input.
     against_cal("file: median wall time", "wall_ms", " ms", 2, goal=True)
-    against_cal("file: instructions (callgrind)", "instructions", "", 0, goal=True)
+    against_cal("file: instructions (callgrind)", "instructions", "", 0, goal=True, ratio=0.25)
+    against_cal("file: instructions, bare environment", "bare_instructions", "", 0, goal=True, ratio=0.30)
     against_cal("file: peak memory (max RSS)", "max_rss_kb", " KiB", 0, goal=False)
     against_cal("file: system calls, all kinds", "syscalls", "", 0, goal=False)
     size, writes, expected = num("zolt_file_bytes"), num("zolt_file_writes"), num("zolt_file_expected_writes")
@@ -375,6 +417,11 @@ def table(path):
     print("  ".join("-" * w for w in widths))
     for r in rows:
         print(line.format(*r))
+    steps = dict(item.split(":") for item in f.get("zolt_phases", "").split(",") if ":" in item)
+    if steps:
+        total = sum(int(v) for v in steps.values())
+        print("\nzolt's instructions by step (file, same environment): " +
+              ", ".join(f"{name} {int(steps[name]):,}" for name in PHASES if name in steps) + f"; total {total:,}")
     if pb and pc:
         print(f"\ndisplay, all 12 pages: {sum(pb):,} B written for {sum(pc):,} ch"
               f" ({sum(pb) / sum(pc):.2f}x); {f.get('tail_writes')} write(2) after the last key;"
@@ -388,6 +435,8 @@ if __name__ == "__main__":
         terminal(*args)
     elif command == "objects":
         objects(*args)
+    elif command == "phases":
+        phases(*args)
     elif command == "table":
         table(*args)
     else:

@@ -66,17 +66,34 @@ put zolt_wall_ms "$zolt_ms"
 put cal_wall_ms "$cal_ms"
 
 echo "measuring: instructions (callgrind)..." >&2
-callgrind() {  # NAME INPUT COMMAND...
-  local name=$1 input=$2; shift 2
+# Each in the environment of this run and in a bare one (env -i with a PATH),
+# where cal skips its locale work and the C library's start-up has fewer
+# variables to look at.
+bare=(env -i PATH=/usr/bin:/bin)
+callgrind() {  # NAME INPUT same|bare COMMAND...
+  local name=$1 input=$2 environment=$3; shift 3
+  local prefix=()
+  [ "$environment" = bare ] && prefix=("${bare[@]}")
   rm -f YEAR.TXT
-  detached valgrind --tool=callgrind --callgrind-out-file="$name.cg" "$@" < "$input" > "$name.out" 2> "$name.cg.log" ||
-    { cat "$name.cg.log"; exit 1; }
+  detached "${prefix[@]}" valgrind --tool=callgrind --callgrind-out-file="$name.cg" "$@" \
+    < "$input" > "$name.out" 2> "$name.cg.log" || { cat "$name.cg.log"; exit 1; }
 }
-callgrind zolt answers "$zolt"
-callgrind cal /dev/null cal -y "$year"
+callgrind zolt answers same "$zolt"
+callgrind cal /dev/null same cal -y "$year"
+callgrind zolt_bare answers bare "$zolt"
+callgrind cal_bare /dev/null bare cal -y "$year"
 total_ir() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
 put zolt_instructions "$(total_ir zolt.cg)"
 put cal_instructions "$(total_ir cal.cg)"
+put zolt_bare_instructions "$(total_ir zolt_bare.cg)"
+put cal_bare_instructions "$(total_ir cal_bare.cg)"
+# The same run once more, cut into its steps: a new part of the profile
+# begins at the year's number, at the year tables, at each month page and
+# at the normal end.
+mkdir phases
+callgrind phases/zolt answers same --dump-before='*input_integer*' --dump-before='*build_year_tables*' \
+  --dump-before='*render_month*' --dump-before='*end_program*' "$zolt"
+python3 "$here/measure.py" phases phases >> "$figures"
 
 echo "measuring: peak memory, system calls..." >&2
 max_rss() {  # INPUT COMMAND...: median of 5 runs, kilobytes

@@ -1,6 +1,7 @@
 #include "calendar/month_page.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "console/console.hpp"
@@ -27,12 +28,7 @@ static_assert(empty_cell_line.size() == page_line_width && rule_line.size() == p
 // A number as a number text shows it: its sign position, then its digits.
 char* put_number(char* out, int value) {
     *out++ = value < 0 ? '-' : ' ';
-    char digits[10];
-    int count = 0;
-    for (unsigned magnitude = static_cast<unsigned>(std::abs(value)); count == 0 || magnitude != 0; magnitude /= 10)
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-    while (count > 0) *out++ = digits[--count];
-    return out;
+    return std::to_chars(out, out + 10, static_cast<unsigned>(std::abs(value))).ptr;
 }
 
 // The page's lines go one after another into its buffer.

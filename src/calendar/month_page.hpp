@@ -31,8 +31,9 @@ inline constexpr std::size_t max_page_lines = 4 + 6 * 5 + 1;
 inline constexpr std::size_t page_line_width = 71;
 
 // The lines of one page, back to back in one buffer, without line ends.
+// Only the bytes of its lines are set.
 struct MonthPage {
-    std::array<char, max_page_lines * page_line_width> text{};
+    std::array<char, max_page_lines * page_line_width> text;
     std::array<std::uint16_t, max_page_lines + 1> line_start{};  // line i is [line_start[i], line_start[i + 1])
     std::size_t line_count = 0;
     int last_column = 0;        // column of the last day's cell

@@ -1,9 +1,7 @@
 #pragma once
 // The state of the console for one run: the host, console input, whether
-// standard output is the console, the screen model, output channel 1 and the
-// printer ports.
-
-#include <array>
+// standard output is the console, the screen model and output channel 1
+// (with the printer ports).
 
 #include "console/console_input.hpp"
 #include "console/output_channel.hpp"
@@ -18,7 +16,6 @@ struct Console {
     ConsoleInput input{host.keyboard, host.streams, host.display};
     Screen screen{};
     OutputChannel channel{};
-    std::array<PrinterPort, 4> ports{};  // 1..3
 };
 
 // Start-up: whether standard output and standard input are the console (in

@@ -42,12 +42,24 @@ std::optional<DeviceName> device_name(std::string_view name) {
     return std::nullopt;
 }
 
+// Channel 1 becomes closed; the printer ports keep their columns.
+void release_channel(OutputChannel& channel) {
+    channel.kind = ChannelKind::Closed;
+    channel.port = 0;
+    channel.width = 0;
+    channel.handle = -1;
+    channel.character_device = false;
+    channel.truncate_pending = false;
+    channel.full_name.clear();
+    channel.fill = 0;
+}
+
 // A file that failed is closed and the channel released, so that the close
 // at the end of the program has nothing left to write; a close failure is
 // ignored because a failure is already being raised.
 [[noreturn]] void fail_file(Console& console, ErrorCode code) {
     console.host.files.close(console.channel.handle);
-    console.channel = OutputChannel{};
+    release_channel(console.channel);
     raise_error(code);
 }
 
@@ -92,20 +104,11 @@ void write_block(Console& console) {
     fail_file(console, result.error != error::none ? result.error : error::disk_full);
 }
 
+// Bytes into the block; each block goes out as soon as it is full.
 void file_bytes(Console& console, std::string_view bytes) {
     OutputChannel& channel = console.channel;
-    if (channel.character_device) {
-        for (char byte : bytes) {
-            if (byte == end_of_file_mark) continue;
-            channel.buffer[channel.fill++] = byte;
-            if (channel.fill == channel.buffer.size()) write_block(console);
-        }
-        return;
-    }
-    // A disk file takes every byte: whole runs go into the block at once.
     while (!bytes.empty()) {
-        const std::size_t room = channel.buffer.size() - channel.fill;
-        const std::size_t run = std::min(room, bytes.size());
+        const std::size_t run = std::min(channel.buffer.size() - channel.fill, bytes.size());
         std::copy_n(bytes.data(), run, channel.buffer.data() + channel.fill);
         channel.fill += run;
         bytes.remove_prefix(run);
@@ -113,28 +116,59 @@ void file_bytes(Console& console, std::string_view bytes) {
     }
 }
 
+// A disk file has no width: the text and its line end go straight into the
+// block, which the common case leaves short of full.
+void put_file(Console& console, std::string_view text, bool line_end) {
+    OutputChannel& channel = console.channel;
+    const std::size_t size = text.size() + (line_end ? 2 : 0);
+    if (size < channel.buffer.size() - channel.fill) {
+        char* end = std::copy(text.begin(), text.end(), channel.buffer.data() + channel.fill);
+        if (line_end) {
+            end[0] = carriage_return;
+            end[1] = line_feed;
+        }
+        channel.fill += size;
+        return;
+    }
+    file_bytes(console, text);
+    if (line_end) file_bytes(console, "\r\n");
+}
+
+// A file name that is a character device gets every byte but code 26, each
+// by the end of the write that holds it.
+void put_character_device(Console& console, std::string_view text, bool line_end) {
+    OutputChannel& channel = console.channel;
+    const auto put_bytes = [&](std::string_view bytes) {
+        for (const char byte : bytes) {
+            if (byte == end_of_file_mark) continue;
+            channel.buffer[channel.fill++] = byte;
+            if (channel.fill == channel.buffer.size()) write_block(console);
+        }
+    };
+    put_bytes(text);
+    if (line_end) put_bytes("\r\n");
+    if (channel.fill > 0) write_block(console);
+}
+
 void printer_send(Console& console, char byte) {
     const ErrorCode code = console.host.printers.write(console.channel.handle, std::string_view(&byte, 1));
     if (code != error::none) raise_error(code);
 }
 
-// A carriage return is followed by a line feed at once, and the line feed
-// of the line end that comes next is then not sent.
+// A carriage return brings its line feed with it at once, so a line end
+// on a printer is the carriage return alone.
 void printer_carriage_return(Console& console, PrinterPort& port) {
     printer_send(console, carriage_return);
     port.column = 0;
     printer_send(console, line_feed);
-    port.after_carriage_return = true;
 }
 
-void printer_byte(Console& console, char byte) {
-    PrinterPort& port = console.ports[console.channel.port];
+void printer_byte(Console& console, PrinterPort& port, char byte) {
     if (byte == carriage_return) {
         printer_carriage_return(console, port);
         return;
     }
     printer_send(console, byte);
-    port.after_carriage_return = false;
     if (static_cast<unsigned char>(byte) >= 32) {
         if (++port.column == console.channel.width) printer_carriage_return(console, port);
     } else if (byte == backspace && port.column > 0) {
@@ -142,53 +176,39 @@ void printer_byte(Console& console, char byte) {
     }
 }
 
-void put_bytes(Console& console, std::string_view bytes) {
+// The fit rule: a text that would run past the width, on a line already
+// begun, starts a new line.
+bool runs_past(int column, int width, std::string_view text) {
+    return width != 0 && column != 0 && column + static_cast<long>(text.size()) > width;
+}
+
+void put_printer(Console& console, std::string_view text, bool line_end) {
+    PrinterPort& port = console.channel.ports[static_cast<std::size_t>(console.channel.port)];
+    if (runs_past(port.column, console.channel.width, text)) printer_carriage_return(console, port);
+    for (const char byte : text) printer_byte(console, port, byte);
+    if (line_end) printer_carriage_return(console, port);
+}
+
+void put_screen(Console& console, std::string_view text, bool line_end) {
+    // On the screen a line end is a single carriage return.
+    if (runs_past(console.screen.column - 1, console.channel.width, text)) screen_write(console, "\r");
+    screen_write(console, text);
+    if (line_end) screen_write(console, "\r");
+}
+
+// The fit rule, the text and the line end of one write, in one pass.
+void put(Console& console, std::string_view text, bool line_end) {
     switch (console.channel.kind) {
-        case ChannelKind::Screen: screen_write(console, bytes); break;
-        case ChannelKind::Printer:
-            for (char byte : bytes) printer_byte(console, byte);
-            break;
-        case ChannelKind::DiskFile: file_bytes(console, bytes); break;
-        case ChannelKind::Closed: break;
+        case ChannelKind::DiskFile:
+            if (console.channel.character_device)
+                put_character_device(console, text, line_end);
+            else
+                put_file(console, text, line_end);
+            return;
+        case ChannelKind::Screen: put_screen(console, text, line_end); return;
+        case ChannelKind::Printer: put_printer(console, text, line_end); return;
+        case ChannelKind::Closed: raise_error(error::bad_file_name_or_number);
     }
-}
-
-// The carriage return of a line end brings its line feed with it on a
-// printer, so the line end's own line feed is not sent after it.
-void printer_line_end(Console& console) {
-    printer_byte(console, carriage_return);
-    if (!console.ports[console.channel.port].after_carriage_return) printer_byte(console, line_feed);
-}
-
-void put_line_end(Console& console) {
-    switch (console.channel.kind) {
-        case ChannelKind::Screen: put_bytes(console, "\r"); break;
-        case ChannelKind::Printer: printer_line_end(console); break;
-        default: put_bytes(console, "\r\n"); break;
-    }
-}
-
-int channel_column(const Console& console) {
-    switch (console.channel.kind) {
-        case ChannelKind::Screen: return console.screen.column - 1;
-        case ChannelKind::Printer: return console.ports[console.channel.port].column;
-        default: return 0;
-    }
-}
-
-// The fit rule, then the text.
-void put_text(Console& console, std::string_view text) {
-    if (console.channel.kind == ChannelKind::Closed) raise_error(error::bad_file_name_or_number);
-    const int width = console.channel.width;
-    const int column = channel_column(console);
-    if (width != 0 && column != 0 && column + static_cast<long>(text.size()) > width) put_line_end(console);
-    put_bytes(console, text);
-}
-
-// A character device gets each byte by the end of the write that holds it.
-void pass_on(Console& console) {
-    const OutputChannel& channel = console.channel;
-    if (channel.kind == ChannelKind::DiskFile && channel.character_device && channel.fill > 0) write_block(console);
 }
 
 }  // namespace
@@ -208,16 +228,9 @@ void open_output(Console& console, std::string_view name) {
     }
 }
 
-void write_text(Console& console, std::string_view text) {
-    put_text(console, text);
-    pass_on(console);
-}
+void write_text(Console& console, std::string_view text) { put(console, text, false); }
 
-void write_line(Console& console, std::string_view text) {
-    put_text(console, text);
-    put_line_end(console);
-    pass_on(console);
-}
+void write_line(Console& console, std::string_view text) { put(console, text, true); }
 
 void close_all_channels(Console& console) {
     OutputChannel& channel = console.channel;
@@ -230,13 +243,13 @@ void close_all_channels(Console& console) {
             if (channel.fill > 0) write_block(console);
             const int handle = channel.handle;
             const bool character_device = channel.character_device;
-            channel = OutputChannel{};
+            release_channel(channel);
             const ErrorCode code = console.host.files.close(handle);
             if (code != error::none) raise_error(character_device ? error::device_io_error : code);
             return;
         }
     }
-    channel = OutputChannel{};
+    release_channel(channel);
 }
 
 }  // namespace zolt::console

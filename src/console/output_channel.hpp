@@ -4,8 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
-
-#include "console/text.hpp"
+#include <string_view>
 
 namespace zolt::console {
 
@@ -14,6 +13,11 @@ struct Console;
 enum class ChannelKind { Closed, Screen, Printer, DiskFile };
 
 inline constexpr std::size_t file_block_size = 512;
+
+// Per printer port, kept for the whole run whichever port channel 1 is on.
+struct PrinterPort {
+    int column = 0;
+};
 
 struct OutputChannel {
     ChannelKind kind = ChannelKind::Closed;
@@ -25,12 +29,7 @@ struct OutputChannel {
     std::string full_name;          // DiskFile
     std::array<char, file_block_size> buffer{};
     std::size_t fill = 0;
-};
-
-// Per printer port, kept for the whole run (index 1..3).
-struct PrinterPort {
-    int column = 0;
-    bool after_carriage_return = false;
+    std::array<PrinterPort, 4> ports{};  // 1..3; not reset when the channel closes
 };
 
 void open_output(Console& console, std::string_view name);

@@ -295,21 +295,34 @@ TEST_F(PrinterChannelTest, APrinterBreaksTheLineAtColumn80) {
     const std::string expected = std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') + "\r\n" +
                                  std::string(5, 'B') + "\r\n" + std::string(70, 'C') + "\r\n" + std::string(20, 'D');
     EXPECT_EQ(printed(expected.size()), expected);
-    EXPECT_EQ(console.ports[1].column, 20);
+    EXPECT_EQ(console.channel.ports[1].column, 20);
 }
 
 TEST_F(PrinterChannelTest, ThePortColumnCountsPrintableCharactersOnly) {
     open_output(console, "LPT1:");
     write_text(console, "abc\x0c\x07");
-    EXPECT_EQ(console.ports[1].column, 3);
+    EXPECT_EQ(console.channel.ports[1].column, 3);
     write_text(console, "\x08\x08");
-    EXPECT_EQ(console.ports[1].column, 1);
+    EXPECT_EQ(console.channel.ports[1].column, 1);
     write_text(console, "\x08\x08");
-    EXPECT_EQ(console.ports[1].column, 0);
+    EXPECT_EQ(console.channel.ports[1].column, 0);
     write_line(console, "xyz");
-    EXPECT_EQ(console.ports[1].column, 0);
-    EXPECT_TRUE(console.ports[1].after_carriage_return);
+    EXPECT_EQ(console.channel.ports[1].column, 0);
     EXPECT_EQ(printed(14), "abc\x0c\x07\x08\x08\x08\x08xyz\r\n");
+}
+
+// The column belongs to the port, not to the channel: a port opened again
+// goes on from where its last text ended.
+TEST_F(PrinterChannelTest, APortKeepsItsColumnWhenTheChannelIsClosedAndOpenedAgain) {
+    open_output(console, "LPT1:");
+    write_text(console, "abc");
+    close_all_channels(console);
+    open_output(console, "LPT1:");
+    EXPECT_EQ(console.channel.ports[1].column, 3);
+    write_text(console, std::string(78, 'x'));  // 3 + 78 > 80: a line end first
+    close_all_channels(console);
+    const std::string expected = "abc\r\n" + std::string(78, 'x');
+    EXPECT_EQ(printed(expected.size()), expected);
 }
 
 // A carriage return brings its line feed at once; only the line end's own
