@@ -292,10 +292,15 @@ TEST_F(PrinterChannelTest, APrinterBreaksTheLineAtColumn80) {
     write_line(console, "");
     write_text(console, std::string(70, 'C'));
     write_text(console, std::string(20, 'D'));  // does not fit: a line end first
-    const std::string expected = std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') + "\r\n" +
-                                 std::string(5, 'B') + "\r\n" + std::string(70, 'C') + "\r\n" + std::string(20, 'D');
-    EXPECT_EQ(printed(expected.size()), expected);
     EXPECT_EQ(console.channel.ports[1].column, 20);
+    write_line(console, "");
+    write_text(console, std::string(70, 'E'));
+    write_text(console, std::string(10, 'F'));  // fits exactly, then the break at 80
+    const std::string expected = std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') + "\r\n" +
+                                 std::string(5, 'B') + "\r\n" + std::string(70, 'C') + "\r\n" + std::string(20, 'D') +
+                                 "\r\n" + std::string(70, 'E') + std::string(10, 'F') + "\r\n";
+    EXPECT_EQ(printed(expected.size()), expected);
+    EXPECT_EQ(console.channel.ports[1].column, 0);
 }
 
 TEST_F(PrinterChannelTest, ThePortColumnCountsPrintableCharactersOnly) {
@@ -380,6 +385,8 @@ TEST_F(ScreenChannelTest, ScreenOutputFollowsTheScreenRules) {
     write_text(console, "0123456789");  // does not fit: a line end first
     EXPECT_EQ(scripted.display.trimmed_row(3), std::string(75, 'a'));
     EXPECT_EQ(scripted.display.trimmed_row(4), "0123456789");
+    write_text(console, std::string(70, 'b'));  // fits exactly: on the same row
+    EXPECT_EQ(scripted.display.trimmed_row(4), "0123456789" + std::string(70, 'b'));
 
     write_text(console, "\x0c");  // the form feed clears the display
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(scripted.display.trimmed_row(row), "") << row;
