@@ -1,43 +1,138 @@
-# Two entry points: `make run` builds the optimised program and starts it,
-# `make test` builds the sanitised test configuration and runs every test.
+# zolt's build as Linux users know it:
+#   make [all]        the optimised program, build/zolt
+#   make run          build it and start it
+#   make install      install it (PREFIX=/usr/local, DESTDIR for a staging root)
+#   make uninstall    remove what make install installed
+#   make deb          the Debian package, build-deb/zolt_VERSION-1_ARCH.deb
+#   make test         build the sanitised test configuration and run every test,
+#                     check the format and build once more with clang++
+#   make check        the same as make test
+#   make format       format every C++ file by .clang-format
+#   make tidy         clang-tidy's findings (.clang-tidy)
+#   make fuzz         the fuzz targets alone, for longer: make fuzz FUZZ_SECONDS=600
+#   make bench        measure the optimised program
+#   make clean        remove every build directory (build/ and build-*/)
+# Each target first checks for what it needs (scripts/check-deps.sh).
 
+SHELL        := bash
+MAKEFLAGS    += --no-print-directory
 BUILD        := build
 TEST_BUILD   := build-test
+DEB_BUILD    := build-deb
 STRICT_BUILD := build-strict
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-
-# command -> Debian package that provides it
-TOOLS    := cmake:cmake g++:g++ tmux:tmux clang++:clang clang-format:clang-format clang-tidy:clang-tidy
-# file (a shell pattern) -> Debian package that provides it
-FILES    := /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev \
-            /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a:libclang-rt-14-dev
+PREFIX       ?= /usr/local
+DESTDIR      ?=
+JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 20
+RESULTS      := $(TEST_BUILD)/results
 # The test builds (sanitised, strict, fuzz) treat every warning as an error
 # (ON once the tree builds clean).
 WARNINGS_AS_ERRORS := OFF
 # Every C++ file of the repository, for the format check and clang-tidy.
 CXX_FILES = $(shell find src tests fuzz bench -name '*.[ch]pp')
 
-.PHONY: run test spooler-deps strict format format-check tidy fuzz deps clean
+# What each target needs. command -> Debian package that provides it (c++ is
+# any C++ compiler), and file (a shell pattern) -> Debian package.
+BUILD_TOOLS := cmake:cmake c++:g++
+TEST_TOOLS  := $(BUILD_TOOLS) g++:g++ tmux:tmux clang++:clang clang-format:clang-format \
+               clang-tidy:clang-tidy groff:groff-base dpkg-deb:dpkg lintian:lintian strip:binutils
+TEST_FILES  := /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev \
+               /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a:libclang-rt-dev
+DEB_TOOLS   := $(BUILD_TOOLS) dpkg-deb:dpkg strip:binutils
 
-deps:
-	@missing=""; \
-	for pair in $(TOOLS); do \
-	  command -v $${pair%%:*} >/dev/null 2>&1 || missing="$$missing $${pair##*:}"; \
-	done; \
-	for pair in $(FILES); do \
-	  ls $${pair%%:*} >/dev/null 2>&1 || missing="$$missing $${pair##*:}"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "installing:$$missing"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	  else \
-	    echo "missing Debian packages:$$missing"; \
-	    echo "install them with: sudo apt-get install$$missing"; \
-	    exit 1; \
-	  fi; \
-	fi
+# A build that shows the compiler's warnings and errors, not its progress.
+QUIET_BUILD = cmake --build $(1) --target $(2) -j $(JOBS) 2>&1 \
+  | { grep -v -E '^\[ *[0-9]+%\] |^Consolidate compiler generated dependencies' || true; }; \
+  exit $${PIPESTATUS[0]}
+# The optimised program's configuration: no tests, so a compiler and cmake do.
+RELEASE_CONFIG = -DCMAKE_BUILD_TYPE=Release -DZOLT_TESTS=OFF -DCMAKE_RULE_MESSAGES=OFF
+
+# Files that make install puts under $(DESTDIR)$(PREFIX), as the install()
+# rules of CMakeLists.txt do; make uninstall removes them.
+INSTALLED := bin/zolt share/man/man1/zolt.1 share/doc/zolt/README.md \
+             share/doc/zolt/LICENSE share/doc/zolt/NEWS
+
+.PHONY: all run install uninstall deb test check strict format format-check tidy fuzz bench clean \
+        build-deps test-deps deps spooler-deps
+
+all: build-deps
+	@cmake -S . -B $(BUILD) $(RELEASE_CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@$(call QUIET_BUILD,$(BUILD),zolt)
+
+run: all
+	@./$(BUILD)/zolt
+
+install: all
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null
+	@echo "installed zolt in $(DESTDIR)$(PREFIX)"
+
+uninstall:
+	@rm -f $(addprefix "$(DESTDIR)$(PREFIX)"/,$(INSTALLED))
+	@rmdir "$(DESTDIR)$(PREFIX)/share/doc/zolt" 2>/dev/null || true
+	@echo "removed zolt from $(DESTDIR)$(PREFIX)"
+
+deb: build-deps
+	@scripts/check-deps.sh "$(DEB_TOOLS)"
+	@cmake -S . -B $(DEB_BUILD) $(RELEASE_CONFIG) -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@$(call QUIET_BUILD,$(DEB_BUILD),zolt)
+	@scripts/build-deb.sh $(DEB_BUILD)
+
+# Every step runs and counts; the last line adds them up.
+test: test-deps spooler-deps
+	@rm -rf $(RESULTS)
+	@scripts/test-step.sh $(RESULTS) format $(MAKE) format-check
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_TESTS=ON \
+	  -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) -DCMAKE_RULE_MESSAGES=OFF >/dev/null
+	@$(call QUIET_BUILD,$(TEST_BUILD),all)
+	@scripts/test-step.sh $(RESULTS) ctest scripts/run-ctest.sh $(TEST_BUILD) $(RESULTS) $(JOBS)
+	@scripts/test-step.sh $(RESULTS) strict $(MAKE) strict
+	@JOBS=$(JOBS) ZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) \
+	  scripts/test-step.sh $(RESULTS) fuzz fuzz/run.sh $(FUZZ_SECONDS)
+	@scripts/test-summary.sh $(RESULTS)
+
+check: test
+
+# Everything compiled once more by clang++, its warnings as errors too.
+strict: test-deps
+	@cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOLT_TESTS=ON \
+	  -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) -DCMAKE_RULE_MESSAGES=OFF >/dev/null
+	@$(call QUIET_BUILD,$(STRICT_BUILD),all)
+	@echo "strict: the clang++ build has no warning"
+
+# Fails on any difference from .clang-format; `make format` applies it.
+format-check: test-deps
+	@clang-format --dry-run --Werror $(CXX_FILES)
+	@echo "format: $(words $(CXX_FILES)) C++ files as .clang-format has them"
+
+format: test-deps
+	@clang-format -i $(CXX_FILES)
+
+# Not part of `make test`: clang-tidy's findings (.clang-tidy) on every file
+# of the main build, with the strict build's compile commands.
+tidy: test-deps
+	@cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOLT_TESTS=ON \
+	  -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) >/dev/null
+	@run-clang-tidy -quiet -j $(JOBS) -p $(STRICT_BUILD) '$(CURDIR)/(src|tests)/'
+
+# The fuzz targets alone, for longer: make fuzz FUZZ_SECONDS=600
+fuzz: test-deps
+	@JOBS=$(JOBS) ZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) fuzz/run.sh $(FUZZ_SECONDS)
+
+# Not part of `make test`: measures the optimised program (bench/run.sh).
+bench: all
+	@bench/run.sh $(BUILD)/zolt
+
+# Every build folder: build/ and each build-*/ (the fuzz build among them).
+clean:
+	rm -rf $(BUILD) build-*/
+
+build-deps:
+	@scripts/check-deps.sh "$(BUILD_TOOLS)"
+
+test-deps:
+	@scripts/check-deps.sh "$(TEST_TOOLS)" "$(TEST_FILES)"
+
+deps: test-deps
 
 # The print spooler the spooler tests start a private copy of: installed
 # when `make test` runs as root; without it those tests skip and say so.
@@ -58,49 +153,3 @@ spooler-deps:
 	    echo "the spooler tests will skip without:$$missing (sudo apt-get install$$missing)"; \
 	  fi; \
 	fi
-
-run: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) --target zolt -j $(JOBS)
-	@./$(BUILD)/zolt
-
-test: deps spooler-deps format-check
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS)
-	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory strict
-	JOBS=$(JOBS) ZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) fuzz/run.sh $(FUZZ_SECONDS)
-
-# Everything compiled once more by clang++, its warnings as errors too.
-strict: deps
-	cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS)
-	cmake --build $(STRICT_BUILD) -j $(JOBS)
-
-# Fails on any difference from .clang-format; `make format` applies it.
-format-check: deps
-	@echo "clang-format --dry-run --Werror: $(words $(CXX_FILES)) files"
-	@clang-format --dry-run --Werror $(CXX_FILES)
-
-format: deps
-	clang-format -i $(CXX_FILES)
-
-# Not part of `make test`: clang-tidy's findings (.clang-tidy) on every file
-# of the main build, with the strict build's compile commands.
-tidy: deps
-	cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) >/dev/null
-	run-clang-tidy -quiet -j $(JOBS) -p $(STRICT_BUILD) '$(CURDIR)/(src|tests)/'
-
-# The fuzz targets alone, for longer: make fuzz FUZZ_SECONDS=600
-fuzz: deps
-	JOBS=$(JOBS) ZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) fuzz/run.sh $(FUZZ_SECONDS)
-
-# Not part of `make test`: measures the optimised program (bench/run.sh).
-.PHONY: bench
-bench: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) --target zolt -j $(JOBS)
-	@bench/run.sh $(BUILD)/zolt
-
-# Every build folder: build/ and each build-*/ (the fuzz build among them).
-clean:
-	rm -rf $(BUILD) build-*/

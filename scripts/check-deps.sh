@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Checks that what a make target needs is here. As root it installs the
+# missing Debian packages; as anyone else it names them and stops. A cmake
+# older than CMakeLists.txt asks for stops it too, with the version needed.
+#   scripts/check-deps.sh "COMMAND:PACKAGE ..." "FILE_PATTERN:PACKAGE ..."
+# The command c++ stands for any C++ compiler ($CXX, c++, g++ or clang++).
+set -euo pipefail
+tools=$1 files=${2:-}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+have_compiler() {
+  local compiler
+  for compiler in ${CXX:-} c++ g++ clang++; do
+    command -v "$compiler" >/dev/null 2>&1 && return 0
+  done
+  return 1
+}
+
+missing_packages() {
+  local pair missing=""
+  for pair in $tools; do
+    if [ "${pair%%:*}" = c++ ]; then
+      have_compiler || missing="$missing ${pair##*:}"
+    else
+      command -v "${pair%%:*}" >/dev/null 2>&1 || missing="$missing ${pair##*:}"
+    fi
+  done
+  for pair in $files; do
+    # shellcheck disable=SC2086 # the pattern is meant to expand
+    ls ${pair%%:*} >/dev/null 2>&1 || missing="$missing ${pair##*:}"
+  done
+  echo "$missing"
+}
+
+missing=$(missing_packages)
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "installing:$missing"
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+      --no-install-recommends $missing >/dev/null
+    missing=$(missing_packages)
+    [ -z "$missing" ] || { echo "still missing after apt-get install:$missing" >&2; exit 1; }
+  else
+    echo "missing Debian packages:$missing" >&2
+    echo "install them with: sudo apt-get update && sudo apt-get install$missing" >&2
+    exit 1
+  fi
+fi
+
+needed=$(sed -n -E 's/^cmake_minimum_required\(VERSION ([0-9.]+).*/\1/p' "$source_dir/CMakeLists.txt")
+found=$(cmake --version | sed -n -E '1s/^cmake version ([0-9.]+).*/\1/p')
+if [ -n "$needed" ] && [ "$(printf '%s\n%s\n' "$needed" "$found" | sort -V | head -1)" != "$needed" ]; then
+  echo "cmake $found is older than $needed, the version zolt's build needs:" >&2
+  echo "install cmake $needed or newer (Debian 12 has it; older releases in their backports)" >&2
+  exit 1
+fi

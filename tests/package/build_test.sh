@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The make targets of a fresh clone as a user runs them: make builds the
+# program quietly, a second make and make run print nothing of the build,
+# make install puts the program, its manual page and its documents under
+# DESTDIR and PREFIX, cmake --install does the same, and make uninstall takes
+# them all away again.
+. "$(dirname "$0")/lib.sh"
+tree=$scratch/tree
+copy_tree "$tree"
+
+first=$(fresh_make "$tree" 2>&1) || fail "make failed:"$'\n'"$first"
+grep -q "directory" <<<"$first" && fail "make printed directory changes:"$'\n'"$first"
+[ -x "$tree/build/zolt" ] || fail "make built no build/zolt"
+again=$(fresh_make "$tree" 2>&1)
+[ -z "$again" ] || fail "make with nothing to do printed:"$'\n'"$again"
+
+# make run is the program alone: here its redirected dialogue and nothing
+# else (the year's file is written in the tree).
+run=$scratch/run
+mkdir "$run"
+(cd "$tree" && printf '2024\nf\nyear.txt\n' | env -u MAKEFLAGS -u MAKELEVEL make run >"$run/out" 2>&1) ||
+  fail "make run failed: $(cat "$run/out")"
+printf 'Year(1899-2031)? 2024\r\n(d)isplay, (p)rinter, (f)ile? f\r\nFilename.ext? year.txt\r\n' >"$run/expected"
+cmp -s "$run/out" "$run/expected" || fail "make run printed more than the dialogue:"$'\n'"$(cat -A "$run/out")"
+
+# The installed files, as make install and cmake --install give them.
+installed_files() { (cd "$1" && find . -type f -o -type l | LC_ALL=C sort); }
+want=$(printf '%s\n' ./usr/bin/zolt ./usr/share/doc/zolt/LICENSE ./usr/share/doc/zolt/NEWS \
+  ./usr/share/doc/zolt/README.md ./usr/share/man/man1/zolt.1)
+
+root=$scratch/root
+fresh_make "$tree" install PREFIX=/usr DESTDIR="$root" >/dev/null
+[ "$(installed_files "$root")" = "$want" ] || fail "make install installed:"$'\n'"$(installed_files "$root")"
+[ -x "$root/usr/bin/zolt" ] || fail "the installed zolt is not executable"
+grep -q '/usr/share/doc/zolt' "$root/usr/share/man/man1/zolt.1" ||
+  fail "the installed manual page does not name the documents under PREFIX"
+cmp -s "$root/usr/share/doc/zolt/LICENSE" "$tree/LICENSE" || fail "the installed LICENSE differs"
+mkdir "$scratch/year"
+write_year "$root/usr/bin/zolt" "$scratch/year"
+
+cmake_root=$scratch/cmake-root
+DESTDIR=$cmake_root cmake --install "$tree/build" --prefix /usr >/dev/null
+[ "$(installed_files "$cmake_root")" = "$want" ] || fail "cmake --install installed:"$'\n'"$(installed_files "$cmake_root")"
+
+fresh_make "$tree" uninstall PREFIX=/usr DESTDIR="$root" >/dev/null
+left=$(installed_files "$root")
+[ -z "$left" ] || fail "make uninstall left:"$'\n'"$left"
+[ ! -e "$root/usr/share/doc/zolt" ] || fail "make uninstall left share/doc/zolt"
+
+# The default prefix is /usr/local.
+fresh_make "$tree" install DESTDIR="$scratch/default" >/dev/null
+[ -x "$scratch/default/usr/local/bin/zolt" ] || fail "make install without PREFIX did not use /usr/local"
+echo "make, make run, make install, cmake --install and make uninstall work"
