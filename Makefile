@@ -97,7 +97,7 @@ strict: test-deps
 	@cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOLT_TESTS=ON \
 	  -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) -DCMAKE_RULE_MESSAGES=OFF >/dev/null
 	@$(call QUIET_BUILD,$(STRICT_BUILD),all)
-	@echo "strict: the clang++ build has no warning"
+	@echo "strict: everything built with clang++"
 
 # Fails on any difference from .clang-format; `make format` applies it.
 format-check: test-deps
