@@ -14,7 +14,8 @@ for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT FILES EXAMPLE
   grep -q "^$section\$" <<<"$text" || fail "zolt.1 has no $section section"
 done
 grep -q "zolt $version" <<<"$text" || fail "zolt.1 does not name version $version"
-grep -q "MIT licence" <<<"$text" || fail "zolt.1 does not name the licence"
+flowing=$(tr -s ' \n' '  ' <<<"$text")
+grep -q "MIT licence" <<<"$flowing" || fail "zolt.1 does not name the licence"
 grep -q "@" "$page" && fail "zolt.1 holds a placeholder the build did not fill in"
 wide=$(while IFS= read -r line; do [ "${#line}" -le 80 ] || echo "$line"; done <<<"$text")
 [ -z "$wide" ] || fail "zolt.1 renders lines wider than 80 columns:"$'\n'"$wide"
