@@ -150,6 +150,6 @@ spooler-deps:
 	      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq $$missing; } || \
 	      echo "not installed:$$missing; the spooler tests will skip"; \
 	  else \
-	    echo "the spooler tests will skip without:$$missing (sudo apt-get install$$missing)"; \
+	    echo "the spooler tests will skip without:$$missing (sudo apt-get update && sudo apt-get install$$missing)"; \
 	  fi; \
 	fi
