@@ -48,6 +48,7 @@ void release_channel(OutputChannel& channel) {
     channel.port = 0;
     channel.width = 0;
     channel.handle = -1;
+    channel.spooled = false;
     channel.character_device = false;
     channel.truncate_pending = false;
     channel.full_name.clear();
@@ -70,6 +71,7 @@ void open_printer(Console& console, int port) {
     console.channel.port = port;
     console.channel.width = printer_width;
     console.channel.handle = device.handle;
+    console.channel.spooled = device.spooled;
 }
 
 void open_file(Console& console, std::string_view name) {
@@ -150,8 +152,33 @@ void put_character_device(Console& console, std::string_view text, bool line_end
     if (channel.fill > 0) write_block(console);
 }
 
+// A spooler job that failed is closed, its own end not reported again, and
+// the channel released.
+[[noreturn]] void fail_job(Console& console, ErrorCode code) {
+    console.host.printers.close(console.channel.handle);
+    release_channel(console.channel);
+    raise_error(code);
+}
+
+void send_job_block(Console& console) {
+    OutputChannel& channel = console.channel;
+    const std::string_view block(channel.buffer.data(), channel.fill);
+    channel.fill = 0;
+    if (const ErrorCode code = console.host.printers.write(channel.handle, block); code != error::none) {
+        fail_job(console, code);
+    }
+}
+
+// A port device gets each byte as it comes; a spooler job, a pipe, gets
+// them in blocks.
 void printer_send(Console& console, char byte) {
-    const ErrorCode code = console.host.printers.write(console.channel.handle, std::string_view(&byte, 1));
+    OutputChannel& channel = console.channel;
+    if (channel.spooled) {
+        channel.buffer[channel.fill++] = byte;
+        if (channel.fill == channel.buffer.size()) send_job_block(console);
+        return;
+    }
+    const ErrorCode code = console.host.printers.write(channel.handle, std::string_view(&byte, 1));
     if (code != error::none) raise_error(code);
 }
 
@@ -237,7 +264,16 @@ void close_all_channels(Console& console) {
     switch (channel.kind) {
         case ChannelKind::Closed: return;
         case ChannelKind::Screen: break;
-        case ChannelKind::Printer: console.host.printers.close(channel.handle); break;
+        case ChannelKind::Printer: {
+            // A spooler job gets its last block, and its end tells whether
+            // the spooler took it.
+            if (channel.spooled && channel.fill > 0) send_job_block(console);
+            const int handle = channel.handle;
+            release_channel(channel);
+            const ErrorCode code = console.host.printers.close(handle);
+            if (code != error::none) raise_error(code);
+            return;
+        }
         case ChannelKind::DiskFile: {
             // An existing file to which nothing was written stays as it was.
             if (channel.fill > 0) write_block(console);

@@ -21,13 +21,14 @@ struct PrinterPort {
 
 struct OutputChannel {
     ChannelKind kind = ChannelKind::Closed;
-    int port = 0;                   // Printer: 1..3
-    int width = 0;                  // 0: no width
-    int handle = -1;                // host handle of a printer or file
-    bool character_device = false;  // DiskFile whose name is a character device
-    bool truncate_pending = false;  // DiskFile that existed: cut before the first block
-    std::string full_name;          // DiskFile
-    std::array<char, file_block_size> buffer{};
+    int port = 0;                                // Printer: 1..3
+    int width = 0;                               // 0: no width
+    int handle = -1;                             // host handle of a printer or file
+    bool spooled = false;                        // Printer that is a spooler job: its bytes go in blocks
+    bool character_device = false;               // DiskFile whose name is a character device
+    bool truncate_pending = false;               // DiskFile that existed: cut before the first block
+    std::string full_name;                       // DiskFile
+    std::array<char, file_block_size> buffer{};  // DiskFile, spooled Printer
     std::size_t fill = 0;
     std::array<PrinterPort, 4> ports{};  // 1..3; not reset when the channel closes
 };

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,22 @@ TEST_F(SpoolerPrinting, ADisabledPrinterTakesTheJobToPrintLater) {
     EXPECT_TRUE(spooler->captured("office") == year_job());
 }
 
+// The queue is deleted while lp holds the job: the spooler's failure ends
+// the program with "Device fault", never status 0.
+TEST_F(SpoolerPrinting, AJobTheSpoolerDropsIsADeviceFault) {
+    default_office(*spooler);
+    const LateLp lp;
+    ChildProcess zolt(ZOLT_EXECUTABLE, options(1, lp.environment()));
+    zolt.close_input();
+    ASSERT_TRUE(lp.wait_until_started());
+    spooler->command("lpadmin", {"-x", "office"});
+    lp.let_go();
+    const std::optional<ChildEnd> end = zolt.wait_for_end();
+    ASSERT_TRUE(end) << "the program hangs";
+    EXPECT_EQ(end->status, 255) << describe(*end);
+    EXPECT_EQ(escaped(mask_addresses(zolt.output())), escaped(printer_transcript("1") + report("Device fault")));
+}
+
 // Told to end (SIGTERM to its whole process group) while lp still holds
 // the job: the program closes the job, lp is left to submit it, and no job
 // stays held in the queue. The year fits in lp's pipe unless lp shrank the
@@ -213,6 +230,8 @@ TEST_F(SpoolerPrinting, ToldToEndWhileLpHoldsTheJobLeavesNoJobHeld) {
     EXPECT_TRUE(spooler->wait_until_jobs_done()) << "a job is left in the queue";
     EXPECT_EQ(spooler->all_jobs().size(), 1u);
     const std::string printed = spooler->captured("office");
+    std::cout << "spooler: told to end while lp held the job: " << describe(*end) << ", " << printed.size() << " of "
+              << year_job().size() << " bytes printed, nothing held" << std::endl;
     if (end->signal == SIGTERM) {
         EXPECT_FALSE(printed.empty());
         EXPECT_TRUE(printed == year_job().substr(0, printed.size())) << "the year's start";
