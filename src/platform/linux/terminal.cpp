@@ -123,9 +123,11 @@ Terminal start_terminal(LinuxStreams& streams) {
     const int columns = size ? size->columns : 80;
     const int rows = size ? size->rows : 25;
 
+    // The display first, so that the questions go out through its buffer.
+    auto display = std::make_unique<TerminalDisplay>(fd, columns, rows, std::nullopt);
     auto keyboard = std::make_unique<TerminalKeyboard>(fd, &streams);
     keyboard->decoder.cooked_bytes_left = cooked_bytes_waiting(fd, found);
-    std::optional<Position> start = ask_terminal(*keyboard, !is_linux_console(fd), report_wait);
+    std::optional<Position> start = ask_terminal(*keyboard, *display, !is_linux_console(fd), report_wait);
     if (start) start = Position{std::clamp(start->row, 1, rows), std::clamp(start->column, 1, columns)};
 
     // Undone in reverse: the region and autowrap (the cursor saved and put
@@ -141,7 +143,8 @@ Terminal start_terminal(LinuxStreams& streams) {
                     "8"
                     "\x1b[?7h");
     // Sent with the first flush, with the cursor placed where the model has it.
-    auto display = std::make_unique<TerminalDisplay>(fd, columns, rows, start, terminal_setup(rows));
+    display->start_ = start;
+    display->pending += terminal_setup(rows);
     keyboard->raw_modes = raw;
     keyboard->display = display.get();
     return {std::move(display), std::move(keyboard)};

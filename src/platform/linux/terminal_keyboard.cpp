@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/linux/descriptors.hpp"
 #include "platform/linux/exit_stack.hpp"
 #include "platform/linux/terminal_display.hpp"
 #include "platform/linux/terminal_signals.hpp"
@@ -117,7 +116,8 @@ void TerminalKeyboard::discard_typeahead() {
     reset_decoder(decoder);
 }
 
-std::optional<Position> ask_terminal(TerminalKeyboard& k, bool ask_modes, milliseconds limit) {
+std::optional<Position> ask_terminal(TerminalKeyboard& k, TerminalDisplay& display, bool ask_modes,
+                                     milliseconds limit) {
     k.report.reset();
     k.decoder.report_requested = true;
     k.decoder.style_requested = ask_modes;
@@ -128,7 +128,8 @@ std::optional<Position> ask_terminal(TerminalKeyboard& k, bool ask_modes, millis
         "\x1b[?1036$p";
     std::string questions = ask_modes ? std::string(modes) : std::string();
     questions += "\x1b[6n";
-    if (!write_all(k.fd, questions)) return std::nullopt;
+    display.ask(questions);
+    display.flush();
     const milliseconds deadline = now() + limit;
     while (!k.report && !k.hung_up) {
         const milliseconds left = deadline - now();

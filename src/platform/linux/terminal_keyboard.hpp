@@ -46,11 +46,12 @@ struct TerminalKeyboard final : Keyboard {
     TerminalDisplay* display = nullptr;
 };
 
-// Asks the terminal where its cursor is (and, with `ask_modes`, its cursor
-// style and whether Alt sends Esc) and waits up to `limit` for the answers;
-// keys typed meanwhile stay queued. The answers land in the keyboard; the
-// position also comes back, nullopt without an answer.
-std::optional<Position> ask_terminal(TerminalKeyboard& keyboard, bool ask_modes, std::chrono::milliseconds limit);
+// Asks the terminal, through the display, where its cursor is (and, with
+// `ask_modes`, its cursor style and whether Alt sends Esc) and waits up to
+// `limit` for the answers; keys typed meanwhile stay queued. The answers land
+// in the keyboard; the position also comes back, nullopt without an answer.
+std::optional<Position> ask_terminal(TerminalKeyboard& keyboard, TerminalDisplay& display, bool ask_modes,
+                                     std::chrono::milliseconds limit);
 
 // The terminal's size, nullopt when it is not known (or too small to hold a
 // window row above the last row).
