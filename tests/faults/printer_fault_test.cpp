@@ -33,7 +33,7 @@ std::future<RunResult> print_year(const PseudoTerminal& printer) {
     return std::async(std::launch::async, [options] { return run_program(ZOLT_PRINTER_EXECUTABLE, options); });
 }
 
-void pause_for(std::chrono::milliseconds time) {
+void sleep_for(std::chrono::milliseconds time) {
     pollfd none{-1, 0, 0};
     poll(&none, 0, static_cast<int>(time.count()));
 }
@@ -79,13 +79,13 @@ TEST(PrinterFault, SlowReaderLosesNothing) {
     std::future<RunResult> run = print_year(printer);
     std::mt19937 random(5);
     std::uniform_int_distribution<int> chunk(1, 48);
-    std::uniform_int_distribution<int> pause(1, 3);
+    std::uniform_int_distribution<int> delay(1, 3);
     std::size_t reads = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (printer.received().size() < file.size() && std::chrono::steady_clock::now() < deadline) {
         const std::size_t most = printer.received().size() < 300 ? 1 : static_cast<std::size_t>(chunk(random));
         if (!printer.read(most, std::chrono::seconds(5)).empty()) ++reads;
-        pause_for(std::chrono::milliseconds(printer.received().size() < 300 ? 3 : pause(random)));
+        sleep_for(std::chrono::milliseconds(printer.received().size() < 300 ? 3 : delay(random)));
     }
     printer.drain();
 

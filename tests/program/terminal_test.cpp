@@ -49,7 +49,7 @@ class Terminal : public ::testing::Test {
     // The program's end: its status, and the terminal settings as they were.
     void expect_end(int status) { check_ending(session_->wait_for_end(), status); }
     // The answer to "Hit any key to return to system". Keys typed during the
-    // short pause before the wait are discarded, and that pause cannot be
+    // short sleep before the wait are discarded, and that sleep cannot be
     // seen, so the key is repeated until the program ends.
     void press_key_to_end(int status) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

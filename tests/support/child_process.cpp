@@ -52,7 +52,7 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-void pause_briefly() {
+void sleep_briefly() {
     pollfd none{-1, 0, 0};
     poll(&none, 0, 10);
 }
@@ -242,7 +242,7 @@ bool ChildProcess::wait_until_waiting_for_input(std::chrono::milliseconds limit)
         // taken for the wait.
         quiet_polls = waiting ? quiet_polls + 1 : 0;
         if (quiet_polls == 3) return true;
-        pause_briefly();
+        sleep_briefly();
     }
     return false;
 }

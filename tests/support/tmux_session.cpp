@@ -35,7 +35,7 @@ std::string quoted(const std::string& text) {
 }
 std::string quoted(const std::filesystem::path& path) { return quoted(path.string()); }
 
-void pause_a_little() {
+void sleep_a_little() {
     pollfd none{-1, 0, 0};
     poll(&none, 0, 20);
 }
@@ -142,7 +142,7 @@ std::optional<pid_t> TmuxSession::program_pid(std::chrono::milliseconds limit) {
             if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::stol(text));
         }
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-        pause_a_little();
+        sleep_a_little();
     }
 }
 
@@ -155,7 +155,7 @@ bool TmuxSession::wait_until_reading_keys(std::chrono::milliseconds limit) {
     while (!reading && std::chrono::steady_clock::now() < deadline) {
         termios modes{};
         reading = tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
-        if (!reading) pause_a_little();
+        if (!reading) sleep_a_little();
     }
     close(fd);
     return reading;
@@ -202,7 +202,7 @@ TmuxSession::Wait TmuxSession::wait_for(const std::function<bool(const Screen&)>
         Screen seen = screen();
         if (!seen.rows.empty() && ready(seen)) return {true, seen};
         if (std::chrono::steady_clock::now() > deadline) return {false, seen};
-        pause_a_little();
+        sleep_a_little();
     }
 }
 
@@ -211,7 +211,7 @@ std::optional<TmuxSession::Ending> TmuxSession::wait_for_end(std::chrono::millis
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!std::filesystem::exists(files / "ended")) {
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-        pause_a_little();
+        sleep_a_little();
     }
     auto optional_file = [&](const char* name) {
         return std::filesystem::exists(files / name) ? read_file(files / name) : std::string();
