@@ -7,7 +7,7 @@ Console start_console(platform::Host& host) {
     // Standard output is asked first, then standard input.
     console.output_is_console = host.streams.output_is_console();
     console.input.is_console = host.streams.input_is_console();
-    start_screen(console);
+    start_screen(console.screen);
     return console;
 }
 

@@ -14,7 +14,7 @@ struct Console {
     platform::Host& host;
     bool output_is_console = false;
     ConsoleInput input{host.keyboard, host.streams, host.display};
-    Screen screen{};
+    Screen screen{host.display};
     OutputChannel channel{};
 };
 

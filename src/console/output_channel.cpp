@@ -218,9 +218,9 @@ void put_printer(Console& console, std::string_view text, bool line_end) {
 
 void put_screen(Console& console, std::string_view text, bool line_end) {
     // On the screen a line end is a single carriage return.
-    if (runs_past(console.screen.column - 1, console.channel.width, text)) screen_write(console, "\r");
-    screen_write(console, text);
-    if (line_end) screen_write(console, "\r");
+    if (runs_past(console.screen.column - 1, console.channel.width, text)) screen_write(console.screen, "\r");
+    screen_write(console.screen, text);
+    if (line_end) screen_write(console.screen, "\r");
 }
 
 // The fit rule, the text and the line end of one write, in one pass.

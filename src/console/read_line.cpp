@@ -59,15 +59,15 @@ Text waiting_characters(Console& console, char first) {
 // began, moved up by every scroll of the window since; a position whose row
 // has scrolled off the top is not drawn.
 struct LineView {
-    Console& console;
+    Screen& screen;
     int start_row;
     int start_column;  // may be columns + 1
     std::uint64_t start_scrolls;
     std::size_t drawn = 0;  // line positions covered on the screen
 
-    int columns() const { return console.screen.columns; }
+    int columns() const { return screen.columns; }
 
-    int row_now() const { return start_row - static_cast<int>(console.screen.scroll_count - start_scrolls); }
+    int row_now() const { return start_row - static_cast<int>(screen.scroll_count - start_scrolls); }
 
     // The cell index, counted across rows from row 1, of a line position.
     long long cell(std::size_t position) const {
@@ -102,8 +102,8 @@ struct LineView {
         if (cell(first) < 0) first = static_cast<std::size_t>(-cell(0));
         if (first >= from + text.size()) return;
         const platform::Position start = write_position(first);
-        screen_move_cursor(console, start.row, start.column);
-        screen_write(console, std::string_view(text).substr(first - from));
+        screen_move_cursor(screen, start.row, start.column);
+        screen_write(screen, std::string_view(text).substr(first - from));
     }
 
     // The cursor on the character at the position, or right after the line.
@@ -114,7 +114,7 @@ struct LineView {
         } else if (cell(editor.cursor) >= 0) {
             at = write_position(editor.cursor);
         }
-        screen_move_cursor(console, at.row, at.column);
+        screen_move_cursor(screen, at.row, at.column);
     }
 };
 
@@ -126,7 +126,7 @@ void hide_cursor(Console& console) {
 
 Text read_line(Console& console) {
     LineEditor editor;
-    LineView view{console, console.screen.row, console.screen.column, console.screen.scroll_count};
+    LineView view{console.screen, console.screen.row, console.screen.column, console.screen.scroll_count};
     for (;;) {
         const EditKey key = wait_for_key(console, editor);
         EditStep step;

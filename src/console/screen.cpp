@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "console/console.hpp"
-
 namespace zolt::console {
 
 namespace {
@@ -19,11 +17,10 @@ std::size_t cell_index(const Screen& screen, int row, int column) {
            static_cast<std::size_t>(column - 1);
 }
 
-void mirror_cursor(Console& console) { console.host.display.move_cursor(console.screen.row, console.screen.column); }
+void mirror_cursor(Screen& screen) { screen.display.move_cursor(screen.row, screen.column); }
 
 // The window's top row is lost and its bottom row becomes blank.
-void scroll_window(Console& console) {
-    Screen& screen = console.screen;
+void scroll_window(Screen& screen) {
     const int bottom = window_bottom(screen);
     const auto cells = screen.cells.begin();
     std::copy(cells + static_cast<std::ptrdiff_t>(cell_index(screen, 2, 1)),
@@ -31,37 +28,35 @@ void scroll_window(Console& console) {
     std::fill(cells + static_cast<std::ptrdiff_t>(cell_index(screen, bottom, 1)),
               cells + static_cast<std::ptrdiff_t>(cell_index(screen, bottom + 1, 1)), blank);
     ++screen.scroll_count;
-    console.host.display.scroll_up(1, bottom);
+    screen.display.scroll_up(1, bottom);
 }
 
 // One row down, scrolling the window at its bottom row (or below it).
-void row_down(Console& console) {
-    Screen& screen = console.screen;
+void row_down(Screen& screen) {
     const int bottom = window_bottom(screen);
     if (screen.row >= bottom) {
-        scroll_window(console);
+        scroll_window(screen);
         screen.row = bottom;
     } else {
         ++screen.row;
     }
 }
 
-void new_line(Console& console) {
-    row_down(console);
-    console.screen.column = 1;
+void new_line(Screen& screen) {
+    row_down(screen);
+    screen.column = 1;
 }
 
 // Printable bytes from the cursor on: one display write per row they reach.
 // A byte that comes while the cursor stands beyond the last column starts a
 // new line first.
-void write_printable(Console& console, std::string_view run) {
-    Screen& screen = console.screen;
+void write_printable(Screen& screen, std::string_view run) {
     while (!run.empty()) {
-        if (screen.column > screen.columns) new_line(console);
+        if (screen.column > screen.columns) new_line(screen);
         const std::string_view piece = run.substr(0, static_cast<std::size_t>(screen.columns - screen.column + 1));
         std::copy(piece.begin(), piece.end(),
                   screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_index(screen, screen.row, screen.column)));
-        console.host.display.write_cells(screen.row, screen.column, piece);
+        screen.display.write_cells(screen.row, screen.column, piece);
         screen.column += static_cast<int>(piece.size());
         run.remove_prefix(piece.size());
     }
@@ -86,20 +81,19 @@ bool is_control_code(std::uint8_t code) {
     }
 }
 
-void write_control_code(Console& console, std::uint8_t code) {
-    Screen& screen = console.screen;
+void write_control_code(Screen& screen, std::uint8_t code) {
     switch (code) {
-        case bell: console.host.display.bell(); break;
+        case bell: screen.display.bell(); break;
         case tab:
-            do write_printable(console, " ");
+            do write_printable(screen, " ");
             while ((screen.column - 1) % 8 != 0);
             break;
         case line_feed:
-        case carriage_return: new_line(console); break;
+        case carriage_return: new_line(screen); break;
         case home: screen.row = screen.column = 1; break;
         case form_feed:
             std::fill(screen.cells.begin(), screen.cells.end(), blank);
-            console.host.display.clear();
+            screen.display.clear();
             screen.row = screen.column = 1;
             break;
         case cursor_right:
@@ -130,25 +124,24 @@ void write_control_code(Console& console, std::uint8_t code) {
 
 // Splits bytes into runs of printable bytes and single control bytes.
 template <typename IsControl, typename Control>
-void write_runs(Console& console, std::string_view bytes, IsControl is_control, Control control) {
+void write_runs(Screen& screen, std::string_view bytes, IsControl is_control, Control control) {
     while (!bytes.empty()) {
         std::size_t run = 0;
         while (run < bytes.size() && !is_control(static_cast<std::uint8_t>(bytes[run]))) ++run;
-        write_printable(console, bytes.substr(0, run));
+        write_printable(screen, bytes.substr(0, run));
         if (run < bytes.size()) {
             control(static_cast<std::uint8_t>(bytes[run]));
             ++run;
         }
         bytes.remove_prefix(run);
     }
-    mirror_cursor(console);
+    mirror_cursor(screen);
 }
 
 }  // namespace
 
-void start_screen(Console& console) {
-    Screen& screen = console.screen;
-    platform::Display& display = console.host.display;
+void start_screen(Screen& screen) {
+    platform::Display& display = screen.display;
     screen.columns = std::max(1, display.columns());
     screen.rows = std::max(1, display.rows());
     screen.cells.assign(static_cast<std::size_t>(screen.columns) * static_cast<std::size_t>(screen.rows), blank);
@@ -158,34 +151,34 @@ void start_screen(Console& console) {
         screen.column = std::clamp(start->column, 1, screen.columns);
     } else {
         // A start on the last row (or nowhere known) gets a fresh window row.
-        scroll_window(console);
+        scroll_window(screen);
         screen.row = window_bottom(screen);
         screen.column = 1;
     }
-    mirror_cursor(console);
+    mirror_cursor(screen);
 }
 
 std::uint8_t screen_cell(const Screen& screen, int row, int column) {
     return screen.cells[cell_index(screen, row, column)];
 }
 
-void screen_write(Console& console, std::string_view bytes) {
-    write_runs(console, bytes, is_control_code, [&console](std::uint8_t code) { write_control_code(console, code); });
+void screen_write(Screen& screen, std::string_view bytes) {
+    write_runs(screen, bytes, is_control_code, [&screen](std::uint8_t code) { write_control_code(screen, code); });
 }
 
-void screen_move_cursor(Console& console, int row, int column) {
-    console.screen.row = std::clamp(row, 1, window_bottom(console.screen));
-    console.screen.column = std::clamp(column, 1, console.screen.columns + 1);
-    mirror_cursor(console);
+void screen_move_cursor(Screen& screen, int row, int column) {
+    screen.row = std::clamp(row, 1, window_bottom(screen));
+    screen.column = std::clamp(column, 1, screen.columns + 1);
+    mirror_cursor(screen);
 }
 
-void screen_write_direct(Console& console, std::string_view bytes) {
+void screen_write_direct(Screen& screen, std::string_view bytes) {
     const auto is_line_control = [](std::uint8_t code) { return code == carriage_return || code == line_feed; };
-    write_runs(console, bytes, is_line_control, [&console](std::uint8_t code) {
+    write_runs(screen, bytes, is_line_control, [&screen](std::uint8_t code) {
         if (code == carriage_return)
-            console.screen.column = 1;
+            screen.column = 1;
         else
-            row_down(console);
+            row_down(screen);
     });
 }
 

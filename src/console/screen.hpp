@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.hpp"
+
 namespace zolt::console {
 
-struct Console;
-
 struct Screen {
+    platform::Display& display;  // mirrors the model
     int columns = 80;
     int rows = 25;
     std::vector<std::uint8_t> cells;  // rows x columns, row-major, blank = 32
@@ -22,17 +23,17 @@ struct Screen {
 
 // Sets the model up from the display's size and start cursor (a start on the
 // last row, or an unknown one, scrolls the window first).
-void start_screen(Console& console);
+void start_screen(Screen& screen);
 
 std::uint8_t screen_cell(const Screen& screen, int row, int column);
 
 // The screen rules, for the screen device and the console on the display.
-void screen_write(Console& console, std::string_view bytes);
+void screen_write(Screen& screen, std::string_view bytes);
 // The operating system's console rules, for the error report: CR back to
 // column 1, LF one row down, every other byte shown as it is.
-void screen_write_direct(Console& console, std::string_view bytes);
+void screen_write_direct(Screen& screen, std::string_view bytes);
 // Puts the cursor at (row, column), kept inside the text window; column may
 // be columns + 1, beyond the last column.
-void screen_move_cursor(Console& console, int row, int column);
+void screen_move_cursor(Screen& screen, int row, int column);
 
 }  // namespace zolt::console

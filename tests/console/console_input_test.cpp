@@ -70,7 +70,7 @@ TEST(ThePause, WaitsForTheNextKeyWithTheDisplayFlushedFirst) {
     Console console = start_console(scripted.host);
     scripted.keyboard.type(std::vector<Key>{});
     scripted.keyboard.type({testing::keys::down});
-    screen_write(console, "More:");
+    screen_write(console.screen, "More:");
     const int flushes = scripted.display.flushes;
     bool flushed_before_the_wait = false;
     scripted.keyboard.on_wait = [&] { flushed_before_the_wait = scripted.display.flushes > flushes; };

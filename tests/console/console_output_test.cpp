@@ -42,7 +42,7 @@ TEST(ConsoleText, ATextThatWouldPassTheLastColumnStartsANewLine) {
     for (const auto& c : cases) {
         ScriptedHost scripted;
         Console console = start_console(scripted.host);
-        screen_move_cursor(console, 3, c.start_column);
+        screen_move_cursor(console.screen, 3, c.start_column);
         write_console_text(console, "Year(1899-2031)");
         EXPECT_EQ(console.screen.row, 3 + c.rows_down) << c.start_column;
         EXPECT_EQ(scripted.display.trimmed_row(3 + c.rows_down)
@@ -52,7 +52,7 @@ TEST(ConsoleText, ATextThatWouldPassTheLastColumnStartsANewLine) {
     }
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
-    screen_move_cursor(console, 3, 81);
+    screen_move_cursor(console.screen, 3, 81);
     write_console_line_end(console);
     EXPECT_EQ(console.screen.row, 4) << "a line end right after the last column is one new line";
 }

@@ -362,7 +362,7 @@ struct ScreenChannelTest : ::testing::Test {
 };
 
 TEST_F(ScreenChannelTest, OpeningTheScreenWritesAndClearsNothing) {
-    screen_write(console, "before\r");
+    screen_write(console.screen, "before\r");
     open_output(console, "scrn:");
     EXPECT_EQ(console.channel.kind, ChannelKind::Screen);
     EXPECT_EQ(console.channel.width, 80);

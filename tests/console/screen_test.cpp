@@ -61,9 +61,9 @@ TEST(ScreenStart, OnTheLastRowOrUnknownTheWindowScrollsFirst) {
 TEST(ScreenWrite, FormFeedBlanksTheWholeDisplayLastRowIncluded) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
-    screen_write(console, "one\rtwo\rthree");
+    screen_write(console.screen, "one\rtwo\rthree");
     scripted.display.grid[24] = "function key line";  // what the terminal showed there
-    screen_write(console, "\f");
+    screen_write(console.screen, "\f");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(scripted.display.trimmed_row(row), "") << row;
     expect_cursor(console, {1, 1});
     expect_mirrored(console, scripted.display);
@@ -73,7 +73,7 @@ TEST(ScreenWrite, LineEndsOnRow24ScrollRows1To24AndNeverRow25) {
     ScriptedHost scripted;
     scripted.display.grid[24] = std::string(80, 's');
     Console console = start_console(scripted.host);
-    for (int line = 1; line <= 30; ++line) screen_write(console, "line " + std::to_string(line) + "\r");
+    for (int line = 1; line <= 30; ++line) screen_write(console.screen, "line " + std::to_string(line) + "\r");
     // 30 line ends from row 1: rows 1..24 hold lines 8..30 and the new row.
     EXPECT_EQ(scripted.display.trimmed_row(1), "line 8");
     EXPECT_EQ(scripted.display.trimmed_row(23), "line 30");
@@ -86,7 +86,7 @@ TEST(ScreenWrite, LineEndsOnRow24ScrollRows1To24AndNeverRow25) {
 TEST(ScreenWrite, LineFeedAndCarriageReturnEachStartANewLine) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
-    screen_write(console, "ab\ncd\r\nef");
+    screen_write(console.screen, "ab\ncd\r\nef");
     EXPECT_EQ(scripted.display.trimmed_row(1), "ab");
     EXPECT_EQ(scripted.display.trimmed_row(2), "cd");
     EXPECT_EQ(scripted.display.trimmed_row(3), "");
@@ -96,11 +96,11 @@ TEST(ScreenWrite, LineFeedAndCarriageReturnEachStartANewLine) {
 TEST(ScreenWrite, AFullWidthLineThenALineEndAdvancesOneRow) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
-    screen_write(console, std::string(80, 'w'));
+    screen_write(console.screen, std::string(80, 'w'));
     expect_cursor(console, {1, 81});  // beyond the last column
-    screen_write(console, "\r");
+    screen_write(console.screen, "\r");
     expect_cursor(console, {2, 1});
-    screen_write(console, "next");
+    screen_write(console.screen, "next");
     EXPECT_EQ(scripted.display.trimmed_row(2), "next");
     expect_mirrored(console, scripted.display);
 }
@@ -108,7 +108,7 @@ TEST(ScreenWrite, AFullWidthLineThenALineEndAdvancesOneRow) {
 TEST(ScreenWrite, APrintableByteBeyondTheLastColumnWrapsAndScrollsAtTheBottom) {
     ScriptedHost scripted(80, 25, platform::Position{24, 71});
     Console console = start_console(scripted.host);
-    screen_write(console, std::string(10, 'a') + "bc");
+    screen_write(console.screen, std::string(10, 'a') + "bc");
     EXPECT_EQ(scripted.display.trimmed_row(23), std::string(70, ' ') + std::string(10, 'a'));
     EXPECT_EQ(scripted.display.trimmed_row(24), "bc");
     expect_cursor(console, {24, 3});
@@ -124,7 +124,7 @@ TEST(ScreenWrite, TabWritesAtLeastOneBlankUpToTheNextTabStop) {
     for (const TabCase tab : {TabCase{1, 9}, TabCase{3, 9}, TabCase{8, 9}, TabCase{9, 17}, TabCase{80, 81}}) {
         ScriptedHost scripted;
         Console console = start_console(scripted.host);
-        screen_write(console, std::string(static_cast<std::size_t>(tab.start_column - 1), 'x') + "\t");
+        screen_write(console.screen, std::string(static_cast<std::size_t>(tab.start_column - 1), 'x') + "\t");
         expect_cursor(console, {1, tab.end_column});
         EXPECT_EQ(scripted.display.row_text(1).substr(tab.start_column - 1, tab.end_column - tab.start_column),
                   std::string(static_cast<std::size_t>(tab.end_column - tab.start_column), ' '));
@@ -134,19 +134,19 @@ TEST(ScreenWrite, TabWritesAtLeastOneBlankUpToTheNextTabStop) {
 TEST(ScreenWrite, ControlCodesMoveTheCursorAndTheRestShowAsSymbols) {
     ScriptedHost scripted(80, 25, platform::Position{5, 5});
     Console console = start_console(scripted.host);
-    screen_write(console, "\x1c\x1c");  // right, right
+    screen_write(console.screen, "\x1c\x1c");  // right, right
     expect_cursor(console, {5, 7});
-    screen_write(console, "\x1d");  // left
+    screen_write(console.screen, "\x1d");  // left
     expect_cursor(console, {5, 6});
-    screen_write(console, "\x1e\x1e");  // up, up
+    screen_write(console.screen, "\x1e\x1e");  // up, up
     expect_cursor(console, {3, 6});
-    screen_write(console, "\x1f");  // down
+    screen_write(console.screen, "\x1f");  // down
     expect_cursor(console, {4, 6});
-    screen_write(console, "\x0b");  // home, nothing cleared
+    screen_write(console.screen, "\x0b");  // home, nothing cleared
     expect_cursor(console, {1, 1});
-    screen_write(console, std::string("\x00\x01\x1b\x7f\xff", 5));
+    screen_write(console.screen, std::string("\x00\x01\x1b\x7f\xff", 5));
     EXPECT_EQ(scripted.display.row_text(1).substr(0, 5), std::string("\x00\x01\x1b\x7f\xff", 5));
-    screen_write(console, "\a");
+    screen_write(console.screen, "\a");
     EXPECT_EQ(scripted.display.bells, 1);
     EXPECT_EQ(scripted.display.row_text(1)[5], ' ');
     expect_mirrored(console, scripted.display);
@@ -155,24 +155,24 @@ TEST(ScreenWrite, ControlCodesMoveTheCursorAndTheRestShowAsSymbols) {
 TEST(ScreenWrite, CursorMovesStayInsideTheWindow) {
     ScriptedHost scripted(80, 25, platform::Position{24, 80});
     Console console = start_console(scripted.host);
-    screen_write(console, "\x1f\x1c");  // down and right at the window's bottom right corner
+    screen_write(console.screen, "\x1f\x1c");  // down and right at the window's bottom right corner
     expect_cursor(console, {24, 80});
-    screen_write(console, "\x0b\x1e\x1d");  // up and left at the top left corner
+    screen_write(console.screen, "\x0b\x1e\x1d");  // up and left at the top left corner
     expect_cursor(console, {1, 1});
-    screen_write(console, std::string(80, '-') + "\x1d");  // left from beyond the last column
+    screen_write(console.screen, std::string(80, '-') + "\x1d");  // left from beyond the last column
     expect_cursor(console, {1, 80});
-    screen_write(console, "\x1c");  // right from the last column: the next row
+    screen_write(console.screen, "\x1c");  // right from the last column: the next row
     expect_cursor(console, {2, 1});
-    screen_write(console, "\x1d");  // left from column 1: the row above
+    screen_write(console.screen, "\x1d");  // left from column 1: the row above
     expect_cursor(console, {1, 80});
 }
 
 TEST(ScreenWrite, RunsOfPrintableBytesGoToTheDisplayOncePerRow) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
-    screen_write(console, std::string(100, 'r'));  // 80 on row 1, 20 on row 2
+    screen_write(console.screen, std::string(100, 'r'));  // 80 on row 1, 20 on row 2
     EXPECT_EQ(scripted.display.cell_writes, 2);
-    screen_write(console, "ab\rcd");
+    screen_write(console.screen, "ab\rcd");
     EXPECT_EQ(scripted.display.cell_writes, 4);
     expect_mirrored(console, scripted.display);
 }
