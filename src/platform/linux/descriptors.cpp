@@ -1,33 +1,67 @@
 #include "platform/linux/descriptors.hpp"
 
+#include <limits.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "platform/linux/exit_stack.hpp"
 
 namespace zolt::platform {
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n >= 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd, POLLOUT, 0};
-            ::poll(&ready, 1, -1);
-        } else if (errno != EINTR) {
-            return false;
-        }
+namespace {
+
+// Whether the descriptor takes bytes now, waiting for that until an ending
+// signal comes (not at all once one has come).
+bool ready_to_write(int fd) {
+    for (;;) {
+        const bool ending = pending_ending_signal() != 0;
+        pollfd watched[2] = {{fd, POLLOUT, 0}, {ending_signal_fd(), POLLIN, 0}};
+        const int ready = ::poll(watched, ending ? 1 : 2, ending ? 0 : -1);
+        if (ready > 0 && watched[0].revents != 0) return true;  // room, or a failure the write reports
+        if (ready < 0 && errno != EINTR) return true;           // no wait possible: the write tells
+        if (ending || pending_ending_signal() != 0) return false;
     }
-    return true;
 }
 
-bool takes_output_now(int fd) {
-    struct stat status;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return true;
-    pollfd ready{fd, POLLOUT, 0};
-    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT);
+}  // namespace
+
+WriteOutcome write_waiting(int fd, std::string_view bytes, Blocking blocking) {
+    const bool ended_before = pending_ending_signal() != 0;
+    WriteOutcome outcome;
+    // A non-blocking descriptor is tried first, and waited for on EAGAIN.
+    const bool try_first = blocking != Blocking::InWrite;
+    bool room = try_first;
+    while (outcome.written < bytes.size()) {
+        if (!room && !ready_to_write(fd)) {
+            (ended_before ? outcome.dropped : outcome.interrupted) = true;
+            break;
+        }
+        std::size_t piece = bytes.size() - outcome.written;
+        // A blocking descriptor with room takes PIPE_BUF bytes without waiting.
+        if (blocking == Blocking::InWrite) piece = std::min<std::size_t>(piece, PIPE_BUF);
+        const ssize_t n = ::write(fd, bytes.data() + outcome.written, piece);
+        if (n > 0) {
+            outcome.written += static_cast<std::size_t>(n);
+            room = try_first;
+        } else if (n < 0 && errno == EINTR && blocking == Blocking::Never) {
+            continue;
+        } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            room = false;
+        } else {
+            if (n < 0) outcome.error = errno;
+            break;  // refused, or a write that took nothing
+        }
+    }
+    return outcome;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    const WriteOutcome outcome = write_waiting(fd, bytes, Blocking::NonBlocking);
+    if (outcome.interrupted) throw_if_ending_signal();
+    return outcome.written == bytes.size();
 }
 
 }  // namespace zolt::platform

@@ -22,8 +22,9 @@ constexpr std::array file_rows{
     ErrnoRow{EACCES, error::path_file_access_error},
     ErrnoRow{EPERM, error::path_file_access_error},
     ErrnoRow{EISDIR, error::path_file_access_error},
-    ErrnoRow{EROFS, error::permission_denied},   // write-protected
-    ErrnoRow{EAGAIN, error::permission_denied},  // a lock or sharing refusal
+    ErrnoRow{ENXIO, error::path_file_access_error},  // a socket, or a device without its hardware
+    ErrnoRow{EROFS, error::permission_denied},       // write-protected
+    ErrnoRow{EAGAIN, error::permission_denied},      // a lock or sharing refusal
     ErrnoRow{ETXTBSY, error::permission_denied},
     ErrnoRow{ENOSPC, error::disk_full},
     ErrnoRow{EDQUOT, error::disk_full},
@@ -63,9 +64,10 @@ ErrorCode file_error(FileStep step, int errno_value) {
             // The name exists after all (a dangling symbolic link, or a race).
             if (errno_value == EEXIST) return error::path_file_access_error;
             return lookup(file_rows, errno_value, error::too_many_files);
-        case FileStep::Reopen:
-            if (errno_value == ENOENT) return error::file_not_found;
-            return lookup(file_rows, errno_value, error::too_many_files);
+        case FileStep::Lock:
+            // Only another's lock refuses the file; a file system without
+            // locks takes it unlocked.
+            return errno_value == EWOULDBLOCK ? error::permission_denied : error::none;
         case FileStep::Open: return lookup(file_rows, errno_value, error::too_many_files);
         case FileStep::Truncate:
         case FileStep::Write: return lookup(file_rows, errno_value, error::path_file_access_error);

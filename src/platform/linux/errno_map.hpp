@@ -11,7 +11,7 @@ enum class FileStep {
     Search,    // the file-exists test; only device failures are reported
     Open,      // opening an existing file
     Create,    // creating a missing file
-    Reopen,    // opening the file just created
+    Lock,      // the exclusive lock on the file opened; none when it may go on
     Truncate,  // cutting an existing file to length 0
     Write,
     Close,

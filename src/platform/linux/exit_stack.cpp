@@ -27,11 +27,14 @@ struct UndoStep {
     struct sigaction action;
 };
 
-std::array<UndoStep, 24> steps;
+std::array<UndoStep, 48> steps;
 // Read by the signal handler: a step is complete before it is counted.
 volatile std::sig_atomic_t step_count = 0;
 
-constexpr std::array<int, 3> ending_signals = {SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process, apart from the
+// crashes and the ones the program ignores.
+constexpr std::array ending_signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                       SIGPROF, SIGXCPU, SIGPWR,  SIGSYS,  SIGTRAP, SIGIO,   SIGSTKFLT};
 constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 UndoStep& new_step(UndoStep::Kind kind) {
@@ -73,10 +76,31 @@ void run(const UndoStep& step) {
 volatile std::sig_atomic_t ending_signal = 0;
 int wake_pipe[2] = {-1, -1};
 
+// The signal's action before the program changed it; the default when it
+// has none on the stack.
+struct sigaction earlier_action(int signal_number) {
+    for (std::size_t i = static_cast<std::size_t>(step_count); i-- > 0;) {
+        const UndoStep& step = steps[i];
+        if (step.kind == UndoStep::Kind::Signal && step.signal_number == signal_number) return step.action;
+    }
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    return action;
+}
+
+// The terminal restored and the signal given its earlier action, the signal
+// is sent again: delivered at once, or once the handler that calls this
+// returns (a crash then happens again where it happened).
+void restore_and_raise(int signal_number) {
+    const struct sigaction action = earlier_action(signal_number);
+    restore_terminal_for_exit();
+    sigaction(signal_number, &action, nullptr);
+    raise(signal_number);
+}
+
 void on_fatal_signal(int signal_number) {
     const int saved_errno = errno;
-    unwind_exit_stack(0);
-    raise(signal_number);  // delivered with the earlier action once this handler returns
+    restore_and_raise(signal_number);
     errno = saved_errno;
 }
 
@@ -105,14 +129,6 @@ void open_wake_pipe() {
     }
 }
 
-void catch_signal(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    push_undo_signal(signal_number);
-    sigaction(signal_number, &action, nullptr);
-}
-
 }  // namespace
 
 void push_undo_write(int fd, std::string_view bytes) {
@@ -137,30 +153,28 @@ void push_undo_close(int fd) {
     commit_step();
 }
 
-void push_undo_signal(int signal_number) {
+bool set_signal_action(int signal_number, void (*handler)(int), bool unless_ignored) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
     UndoStep& step = new_step(UndoStep::Kind::Signal);
     step.signal_number = signal_number;
-    sigaction(signal_number, nullptr, &step.action);
+    sigaction(signal_number, &action, &step.action);
+    if (unless_ignored && step.action.sa_handler == SIG_IGN) {
+        sigaction(signal_number, &step.action, nullptr);  // not counted: no undo needed
+        return false;
+    }
     commit_step();
+    return true;
 }
 
-void ignore_signal(int signal_number) {
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    push_undo_signal(signal_number);
-    sigaction(signal_number, &action, nullptr);
-}
+void ignore_signal(int signal_number) { set_signal_action(signal_number, SIG_IGN); }
 
 void handle_fatal_signals() {
     if (wake_pipe[0] < 0) open_wake_pipe();
-    for (int signal_number : ending_signals) {
-        struct sigaction present {};
-        sigaction(signal_number, nullptr, &present);
-        // An ending signal ignored from the start (nohup) stays ignored.
-        if (present.sa_handler != SIG_IGN) catch_signal(signal_number, on_ending_signal);
-    }
-    for (int signal_number : crash_signals) catch_signal(signal_number, on_fatal_signal);
+    // An ending signal ignored from the start (nohup) stays ignored.
+    for (int signal_number : ending_signals) set_signal_action(signal_number, on_ending_signal, true);
+    for (int signal_number : crash_signals) set_signal_action(signal_number, on_fatal_signal);
 }
 
 int pending_ending_signal() { return ending_signal; }
@@ -179,6 +193,25 @@ void restore_terminal_for_stop() {
 }
 
 std::size_t exit_stack_size() { return static_cast<std::size_t>(step_count); }
+
+void restore_terminal_for_exit() {
+    while (step_count > 0) {
+        const std::sig_atomic_t top = step_count - 1;
+        step_count = top;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        const UndoStep& step = steps[static_cast<std::size_t>(top)];
+        if (step.kind == UndoStep::Kind::Write || step.kind == UndoStep::Kind::Modes) run(step);
+    }
+}
+
+void end_by_signal_now(int signal_number) {
+    restore_and_raise(signal_number);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    _exit(128 + signal_number);  // the earlier action was to go on
+}
 
 void unwind_exit_stack(std::size_t mark) {
     while (static_cast<std::size_t>(step_count) > mark) {

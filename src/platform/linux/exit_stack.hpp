@@ -16,18 +16,26 @@ namespace zolt::platform {
 void push_undo_write(int fd, std::string_view bytes);  // at most 32 bytes
 void push_undo_modes(int fd, const termios& modes);    // tcsetattr back
 void push_undo_close(int fd);
-void push_undo_signal(int signal_number);  // its present action back
+
+// Sets the signal's action to `handler`, the action it replaces kept for the
+// undo, both in one call. With `unless_ignored`, a signal found ignored (as
+// under nohup) stays ignored; whether the handler was set.
+bool set_signal_action(int signal_number, void (*handler)(int), bool unless_ignored = false);
 
 // Ignores the signal, its present action kept for the undo.
 void ignore_signal(int signal_number);
 
-// SIGTERM, SIGHUP, SIGQUIT (unless ignored when the program starts) and the
-// crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL. A crash signal, or
-// a second ending signal, runs the stack at once, which also gives each
-// signal its earlier action back, and raises the signal again, so the process
-// ends by it (a shell reports status 128 + its number). The first ending
-// signal is only recorded, and wakes whatever waits on ending_signal_fd():
-// the waits then throw Terminated, so the program closes its channel first.
+// The ending signals, every one whose default action ends the process
+// (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGPWR, SIGSYS, SIGTRAP, SIGIO, SIGSTKFLT; each unless ignored
+// when the program starts), and the crash signals SIGSEGV, SIGABRT, SIGBUS,
+// SIGFPE, SIGILL. A crash signal, or a second ending signal, restores the
+// terminal at once, gives the signal its earlier action back and raises it
+// again, so the process ends by it (a shell reports status 128 + its
+// number). The first ending signal is only recorded, and wakes whatever
+// waits on ending_signal_fd(): the waits then throw Terminated, so the
+// program closes its channel first. Each action is set and the one it
+// replaces kept in one call.
 void handle_fatal_signals();
 
 // The ending signal recorded, or 0.
@@ -47,5 +55,15 @@ void restore_terminal_for_stop();
 // that comes meanwhile runs only what is left.
 std::size_t exit_stack_size();
 void unwind_exit_stack(std::size_t mark = 0);
+
+// The end of the process: only the terminal's steps run (its bytes, written
+// without waiting, and its modes), as the process's handles and signal
+// actions go with it. The stack is empty afterwards. Async-signal-safe.
+void restore_terminal_for_exit();
+
+// Restores the terminal for the exit, gives the signal its earlier action
+// back and ends the process by it (128 + its number should the action be to
+// go on). Async-signal-safe.
+[[noreturn]] void end_by_signal_now(int signal_number);
 
 }  // namespace zolt::platform

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/linux/descriptors.hpp"
 #include "platform/linux/errno_map.hpp"
@@ -121,25 +124,68 @@ FoundFile find_matching(const std::string& directory, std::string_view pattern) 
 // socket) is no file to write a calendar into.
 enum class Target { DiskFile, Stream, Neither };
 
-Target target_of(int fd) {
-    struct stat status;
-    if (fstat(fd, &status) != 0) return Target::Neither;
+Target target_of(const struct stat& status) {
     if (S_ISREG(status.st_mode)) return Target::DiskFile;
     if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) return Target::Stream;
     return Target::Neither;
 }
 
+// The PC's read-only attribute: no write permission for anyone.
+bool read_only(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
 constexpr int open_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
 
 OpenedFile failed(ErrorCode code) { return {-1, false, false, code}; }
 
+// open(2), waiting as long as it takes (a FIFO waits for its reader), unless
+// the program is told to end meanwhile.
+int open_waiting(const std::string& path, int flags) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags, 0666);
+        if (fd >= 0 || errno != EINTR) return fd;
+        throw_if_ending_signal();
+    }
+}
+
+// Opens the name's path: an existing file as it is, a missing one created
+// (never through anything that appears meanwhile).
+OpenedFile open_path(const std::string& path, bool found_missing) {
+    if (!found_missing) {
+        const int fd = open_waiting(path, open_flags);
+        if (fd >= 0) return {fd, true, false, error::none};
+        if (errno != ENOENT) return failed(file_error(FileStep::Open, errno));
+    }
+    // A name ending in a separator is a directory that is not there.
+    if (path.back() == '/') return failed(error::path_not_found);
+    // The handle of the file created is the one written: the PC closes it
+    // and opens the name again, which could follow a link put there meanwhile.
+    const int fd = open_waiting(path, open_flags | O_CREAT | O_EXCL);
+    if (fd < 0) return failed(file_error(FileStep::Create, errno));
+    return {fd, false, false, error::none};
+}
+
 }  // namespace
 
-std::string host_path(std::string_view full_name) {
+std::string host_path(std::string_view full_name, std::string_view working_directory) {
     if (full_name.size() >= 2 && full_name[1] == ':') full_name.remove_prefix(2);
     // A name ending in a separator names a directory, never a file to create.
     const bool directory = !full_name.empty() && is_separator(full_name.back());
     std::string path;
+    // The working directory the name begins with is made of Linux names, taken
+    // as they are, as far as the name has them whole: a "\" in one of them is
+    // a character of that name, not a separator.
+    for (std::string_view rest = working_directory; !rest.empty();) {
+        rest.remove_prefix(1);  // its "/"
+        const std::string_view entry = rest.substr(0, rest.find('/'));
+        rest.remove_prefix(entry.size());
+        const bool whole = full_name.size() > entry.size() && is_separator(full_name.front()) &&
+                           full_name.substr(1, entry.size()) == entry &&
+                           (full_name.size() == entry.size() + 1 || is_separator(full_name[entry.size() + 1]));
+        if (!whole || entry.empty()) break;
+        path += '/';
+        path += entry;
+        full_name.remove_prefix(1 + entry.size());
+    }
     while (!full_name.empty()) {
         if (is_separator(full_name.front())) {
             full_name.remove_prefix(1);
@@ -147,7 +193,10 @@ std::string host_path(std::string_view full_name) {
         }
         std::size_t end = 0;
         while (end < full_name.size() && !is_separator(full_name[end])) ++end;
-        const std::string entry = find_entry(path, full_name.substr(0, end));
+        std::string_view component = full_name.substr(0, end);
+        // "NOEXT." is the PC's NOEXT with an empty extension.
+        if (component.size() > 1 && component.back() == '.') component.remove_suffix(1);
+        const std::string entry = find_entry(path, component);
         path += '/';
         path += entry;
         full_name.remove_prefix(end);
@@ -162,7 +211,8 @@ std::optional<std::string> LinuxFileSystem::current_directory(char drive_letter)
     // getcwd fails (ENOENT) when the working directory has been removed.
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     if (!cwd || cwd.get()[0] != '/') return std::nullopt;
-    std::string directory = cwd.get();
+    working_directory = cwd.get();
+    std::string directory = working_directory;
     for (char& c : directory)
         if (c == '/') c = '\\';
     return directory;
@@ -172,42 +222,44 @@ FoundFile LinuxFileSystem::find_first(std::string_view full_pattern) {
     std::size_t last = full_pattern.size();
     while (last > 0 && !is_separator(full_pattern[last - 1])) --last;
     const std::string_view name = full_pattern.substr(last);
-    if (is_pattern(name)) return find_matching(host_path(full_pattern.substr(0, last)), name);
+    if (is_pattern(name)) return find_matching(host_path(full_pattern.substr(0, last), working_directory), name);
 
-    // A plain name is found by the same lookup that opening uses, so the file
-    // reported is the very file that would be replaced.
-    const std::string path = host_path(full_pattern);
+    // A plain name's lookup is kept for opening it, so the file reported is
+    // the very file that would be replaced, and a name found missing is
+    // created without following anything that appears meanwhile.
+    const std::string path = host_path(full_pattern, working_directory);
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) return {{}, file_error(FileStep::Search, errno)};
+    const int failure = stat(path.c_str(), &status) == 0 ? 0 : errno;
+    looked_up = LookedUp{std::string(full_pattern), path, failure == ENOENT};
+    if (failure != 0) return {{}, file_error(FileStep::Search, failure)};
     const std::string host_name = path.substr(path.rfind('/') + 1);
     if (!is_ordinary_file(host_name, status)) return {};
     return {host_name, error::none};
 }
 
 OpenedFile LinuxFileSystem::open_output(std::string_view full_name) {
-    const std::string path = host_path(full_name);
-    bool existed = true;
-    int fd = open(path.c_str(), open_flags);
-    if (fd < 0 && errno == ENOENT) {
-        // A name ending in a separator is a directory that is not there.
-        if (path.back() == '/') return failed(error::path_not_found);
-        // Missing: created as an ordinary file, closed, and opened again.
-        existed = false;
-        const int created = open(path.c_str(), open_flags | O_CREAT | O_EXCL, 0666);
-        if (created < 0) return failed(file_error(FileStep::Create, errno));
-        ::close(created);
-        fd = open(path.c_str(), open_flags);
-        if (fd < 0) return failed(file_error(FileStep::Reopen, errno));
-    } else if (fd < 0) {
-        return failed(file_error(FileStep::Open, errno));
+    std::optional<LookedUp> lookup = std::exchange(looked_up, std::nullopt);
+    if (!lookup || lookup->full_name != full_name)
+        lookup = LookedUp{std::string(full_name), host_path(full_name, working_directory), false};
+    OpenedFile opened = open_path(lookup->path, lookup->missing);
+    if (opened.error != error::none) return opened;
+    struct stat status;
+    const Target target = fstat(opened.handle, &status) == 0 ? target_of(status) : Target::Neither;
+    ErrorCode refusal = error::path_file_access_error;
+    if (target == Target::DiskFile) {
+        refusal = opened.existed && read_only(status) ? error::path_file_access_error : error::none;
+        // Another run writing the same file: refused before a byte changes.
+        if (refusal == error::none && flock(opened.handle, LOCK_EX | LOCK_NB) != 0)
+            refusal = file_error(FileStep::Lock, errno);
+        if (refusal == error::none) return opened;
+    } else if (target == Target::Stream) {
+        raw_devices.make_raw(opened.handle);
+        stream_handles.push_back(opened.handle);
+        opened.character_device = true;
+        return opened;
     }
-    switch (target_of(fd)) {
-        case Target::DiskFile: return {fd, existed, false, error::none};
-        case Target::Stream: raw_devices.make_raw(fd); return {fd, existed, true, error::none};
-        case Target::Neither: break;
-    }
-    ::close(fd);
-    return failed(error::path_file_access_error);
+    ::close(opened.handle);
+    return failed(refusal);
 }
 
 ErrorCode LinuxFileSystem::truncate(int handle) {
@@ -215,31 +267,18 @@ ErrorCode LinuxFileSystem::truncate(int handle) {
 }
 
 WriteResult LinuxFileSystem::write(int handle, std::string_view bytes) {
-    WriteResult result;
-    while (result.written < bytes.size()) {
-        // Told to end, the program writes what it holds, but does not wait on
-        // a device that has stopped taking bytes.
-        if (pending_ending_signal() != 0 && !takes_output_now(handle)) {
-            result.error = error::device_io_error;
-            break;
-        }
-        const ssize_t n = ::write(handle, bytes.data() + result.written, bytes.size() - result.written);
-        if (n < 0 && errno == EINTR) {
-            throw_if_ending_signal();
-            continue;
-        }
-        if (n < 0) {
-            result.error = file_error(FileStep::Write, errno);
-            break;
-        }
-        if (n == 0) break;  // the device took nothing: a short write
-        result.written += static_cast<std::size_t>(n);
-    }
-    return result;
+    const bool stream = std::find(stream_handles.begin(), stream_handles.end(), handle) != stream_handles.end();
+    const WriteOutcome sent = write_waiting(handle, bytes, stream ? Blocking::InWrite : Blocking::Never);
+    // Told to end while a device or pipe took nothing: the channel stops
+    // there, as it does when the device takes nothing more.
+    if (sent.interrupted) throw_if_ending_signal();
+    if (sent.dropped) return {sent.written, error::device_io_error};
+    return {sent.written, sent.error != 0 ? file_error(FileStep::Write, sent.error) : error::none};
 }
 
 ErrorCode LinuxFileSystem::close(int handle) {
     raw_devices.restore(handle);
+    std::erase(stream_handles, handle);
     // Linux releases the handle even when close reports a failure, so it is
     // never retried.
     return ::close(handle) == 0 ? error::none : file_error(FileStep::Close, errno);

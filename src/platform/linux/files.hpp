@@ -2,8 +2,10 @@
 // The file system on Linux: drive C is the root directory, its current
 // directory the process's working directory.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host.hpp"
 #include "platform/linux/raw_devices.hpp"
@@ -19,12 +21,24 @@ struct LinuxFileSystem final : FileSystem {
     WriteResult write(int handle, std::string_view bytes) override;
     ErrorCode close(int handle) override;
 
+    // The file-exists test's lookup of a plain name, for opening that name.
+    struct LookedUp {
+        std::string full_name;
+        std::string path;
+        bool missing = false;  // nothing of the name's path there: it is to be created
+    };
+
     RawDevices raw_devices;
+    std::string working_directory;  // as Linux names it, once current_directory has given it
+    std::optional<LookedUp> looked_up;
+    std::vector<int> stream_handles;  // the handles open on devices and pipes
 };
 
-// The host path of a full PC name: the drive dropped, "\" and "/" read as
-// separators, each component found in its directory exactly, else ignoring
-// the case of A to Z (the first in byte order), else as written.
-std::string host_path(std::string_view full_name);
+// The host path of a full PC name: the drive dropped; the working directory
+// the name begins with taken as it is; then "\" and "/" read as separators,
+// a component's final dot dropped ("NOEXT." is NOEXT), and each component
+// found in its directory exactly, else ignoring the case of A to Z (the
+// first in byte order), else as written.
+std::string host_path(std::string_view full_name, std::string_view working_directory = {});
 
 }  // namespace zolt::platform

@@ -46,11 +46,22 @@ struct LinuxHost::Parts {
     Host host;
 };
 
-LinuxHost::LinuxHost(PrinterDevices printers) : parts_(std::make_unique<Parts>(std::move(printers))) {}
+LinuxHost::LinuxHost(PrinterDevices printers) {
+    try {
+        parts_ = std::make_unique<Parts>(std::move(printers));
+    } catch (const Terminated& terminated) {
+        // Told to end while the terminal was asked where its cursor is.
+        end_by_signal_now(terminated.signal_number);
+    }
+}
 
 LinuxHost::~LinuxHost() {
-    parts_->terminal.display->flush();
-    parts_->streams.flush();
+    try {
+        parts_->terminal.display->flush();
+        parts_->streams.flush();
+    } catch (const Terminated& terminated) {
+        end_by_signal_now(terminated.signal_number);  // told to end while the last output waited
+    }
     unwind_exit_stack(parts_->exit_mark);
 }
 

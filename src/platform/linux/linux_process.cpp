@@ -2,8 +2,6 @@
 
 #include <time.h>
 
-#include <csignal>
-
 #include <cstdlib>
 
 #include "platform/linux/exit_stack.hpp"
@@ -21,20 +19,14 @@ void LinuxProcess::exit(int status) {
     if (const int signal_number = pending_ending_signal()) end_by_signal(signal_number);
     display.flush();  // the cursor where the model has it
     streams.flush();
-    unwind_exit_stack();
+    restore_terminal_for_exit();
     std::_Exit(status);
 }
 
 void LinuxProcess::end_by_signal(int signal_number) {
-    display.flush();
+    display.flush();  // told to end, these wait for nothing
     streams.flush();
-    unwind_exit_stack();  // also gives the signal its earlier action back
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal_number);
-    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(signal_number);
-    std::_Exit(128 + signal_number);  // the signal's action was to go on
+    end_by_signal_now(signal_number);
 }
 
 }  // namespace zolt::platform

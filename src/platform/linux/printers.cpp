@@ -30,18 +30,13 @@ int open_device(const std::vector<std::string>& paths) {
 
 // One byte, one write.
 ErrorCode write_device_byte(int handle, std::uint8_t byte) {
-    for (;;) {
-        if (pending_ending_signal() != 0 && !takes_output_now(handle)) return error::device_timeout;
-        const ssize_t n = ::write(handle, &byte, 1);
-        if (n == 1) return error::none;
-        if (n < 0 && errno == EINTR) {
-            throw_if_ending_signal();  // told to end while the printer was not ready
-            continue;
-        }
-        // A write that takes nothing, without a report from the device.
-        if (n == 0) return error::device_unavailable;
-        return printer_error(errno);
-    }
+    const char bytes[1] = {static_cast<char>(byte)};
+    const WriteOutcome sent = write_waiting(handle, {bytes, 1}, Blocking::InWrite);
+    if (sent.written == 1) return error::none;
+    if (sent.interrupted) throw_if_ending_signal();  // told to end while the printer was not ready
+    if (sent.dropped) return error::device_timeout;
+    if (sent.error != 0) return printer_error(sent.error);
+    return error::device_unavailable;  // a write that takes nothing, without a report from the device
 }
 
 SpoolerJob* find_job(std::vector<SpoolerJob>& jobs, int handle) {

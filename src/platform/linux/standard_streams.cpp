@@ -69,7 +69,17 @@ void LinuxStreams::write(std::string_view bytes) {
 
 void LinuxStreams::flush() {
     if (output.empty()) return;
-    if (!write_all(output_fd, output)) output_refused = true;
+    if (!output_blocking) {
+        struct stat status;
+        const bool regular = fstat(output_fd, &status) == 0 && S_ISREG(status.st_mode);
+        output_blocking = regular ? Blocking::Never : Blocking::InWrite;
+    }
+    const WriteOutcome sent = write_waiting(output_fd, output, *output_blocking);
+    if (sent.interrupted) {
+        output.erase(0, sent.written);  // the rest goes, if it can, on the way out
+        throw_if_ending_signal();
+    }
+    if (sent.written < output.size()) output_refused = true;
     output.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/host.hpp"
+#include "platform/linux/descriptors.hpp"
 
 namespace zolt::platform {
 
@@ -21,7 +22,9 @@ struct LinuxStreams final : StandardStreams {
     std::optional<std::uint8_t> read_byte() override;
     // A closed pipe or handle takes nothing more and is no failure.
     void write(std::string_view bytes) override;
-    // Sends what write() collected.
+    // Sends what write() collected, waiting for a pipe or terminal that
+    // takes it slowly (Terminated when told to end meanwhile); told to end,
+    // what it does not take at once is dropped.
     void flush();
 
     int input_fd;
@@ -34,6 +37,7 @@ struct LinuxStreams final : StandardStreams {
     bool input_ended = false;
     std::string output;
     bool output_refused = false;
+    std::optional<Blocking> output_blocking;  // found at the first flush
 };
 
 }  // namespace zolt::platform

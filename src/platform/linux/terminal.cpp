@@ -44,9 +44,12 @@ int above_standard_handles(int fd) {
 
 // The controlling terminal; without one that can be opened (a sandbox, a
 // chroot), the terminal that standard output or standard input is, which
-// then counts as the console.
+// then counts as the console. /dev/tty is opened non-blocking, as this open
+// is the program's own: a terminal that stops taking output makes the
+// program wait in poll(2), where a signal reaches it, and the restore on the
+// way out never waits.
 int open_terminal(LinuxStreams& streams) {
-    const int fd = above_standard_handles(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+    const int fd = above_standard_handles(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd >= 0) return fd;
     for (const int standard : {streams.output_fd, streams.input_fd}) {
         if (standard < 0 || isatty(standard) != 1) continue;

@@ -5,6 +5,7 @@
 
 #include "platform/linux/cp437.hpp"
 #include "platform/linux/descriptors.hpp"
+#include "platform/linux/exit_stack.hpp"
 
 namespace zolt::platform {
 
@@ -118,7 +119,13 @@ void TerminalDisplay::bell() { pending += '\a'; }
 void TerminalDisplay::flush() {
     if (wanted) place(*this, {std::clamp(wanted->row, 1, rows_), std::clamp(wanted->column, 1, columns_)});
     if (pending.empty()) return;
-    write_all(fd, pending);
+    const WriteOutcome sent = write_waiting(fd, pending, Blocking::NonBlocking);
+    if (sent.interrupted) {
+        // Told to end while the terminal took nothing: the rest goes, if it
+        // can, with the flush on the way out.
+        pending.erase(0, sent.written);
+        throw_if_ending_signal();
+    }
     pending.clear();
 }
 

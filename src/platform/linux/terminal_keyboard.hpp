@@ -53,13 +53,17 @@ struct TerminalKeyboard final : Keyboard {
 std::optional<Position> ask_terminal(TerminalKeyboard& keyboard, TerminalDisplay& display, bool ask_modes,
                                      std::chrono::milliseconds limit);
 
-// The terminal's size, nullopt when it is not known (or too small to hold a
-// window row above the last row).
+// The terminal's size, nullopt when it is not known, too small to hold a
+// window row above the last row, or larger than a terminal can show (more
+// than 1000 columns or rows), which would make a huge screen model.
 struct Size {
     int columns;
     int rows;
+    friend bool operator==(const Size&, const Size&) = default;
 };
 std::optional<Size> terminal_size(int fd);
+// The same rule for a reported size.
+std::optional<Size> usable_size(int columns, int rows);
 
 // No terminal: no key ever waits, and waiting gives Ctrl-Break at once (the
 // console waits for keys only when standard input is a terminal, so this

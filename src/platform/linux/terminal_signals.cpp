@@ -74,25 +74,13 @@ bool open_wake_pipe() {
     return wake_pipe[0] >= 0 && wake_pipe[1] >= 0;
 }
 
-void catch_signal(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    push_undo_signal(signal_number);
-    sigaction(signal_number, &action, nullptr);
-}
-
 }  // namespace
 
 void handle_terminal_signals() {
     if (wake_pipe[0] < 0 && !open_wake_pipe()) return;
-    for (int signal_number : stop_signals) {
-        struct sigaction present {};
-        sigaction(signal_number, nullptr, &present);
-        if (present.sa_handler != SIG_IGN) catch_signal(signal_number, on_stop_signal);
-    }
-    catch_signal(SIGCONT, on_continue);
-    catch_signal(SIGWINCH, on_resize);
+    for (int signal_number : stop_signals) set_signal_action(signal_number, on_stop_signal, true);
+    set_signal_action(SIGCONT, on_continue);
+    set_signal_action(SIGWINCH, on_resize);
 }
 
 int terminal_signal_fd() { return wake_pipe[0]; }
