@@ -3,6 +3,7 @@
 // writing and closing files, on real temporary directories.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -101,6 +102,41 @@ TEST(LinuxFileSystem, HostPathFindsEachComponentExactlyElseIgnoringCase) {
     for (const LookupCase& c : cases)
         EXPECT_EQ(host_path(pc_form(dir.path) + c.full_name), dir.path.string() + c.host_path) << c.full_name;
     EXPECT_EQ(host_path("C:\\"), "/");
+}
+
+// The working directory is inserted into the full name as Linux names it: a
+// "\\" in one of its names is a character of that name, however the rest
+// is split; and a component's final dot is dropped, as "NOEXT." is the PC
+// file NOEXT with an empty extension.
+TEST(LinuxFileSystem, HostPathKeepsTheWorkingDirectoryWholeAndDropsAFinalDot) {
+    TemporaryDirectory dir;
+    const fs::path odd = dir.path / "a\\b";
+    fs::create_directories(odd / "sub");
+    fs::create_directories(dir.path / "a" / "b");
+    write_file(dir.path / "noext", "");
+    const std::string working = odd.string();
+    struct Case {
+        std::string full_name;  // behind "C:"
+        std::string working_directory;
+        std::string host_path;
+    };
+    const std::string at = pc_form(dir.path).substr(2);
+    const Case cases[] = {
+        {at + "\\a\\b\\X.TXT", working, odd.string() + "/X.TXT"},
+        {at + "\\a\\b\\SUB\\X.TXT", working, odd.string() + "/sub/X.TXT"},
+        {at + "\\a\\b\\", working, odd.string() + "/"},
+        // Without the working directory, or beside it, "\\" separates.
+        {at + "\\a\\b\\X.TXT", "", dir.path.string() + "/a/b/X.TXT"},
+        {at + "\\a\\X.TXT", working, dir.path.string() + "/a/X.TXT"},
+        {at + "\\a\\bc\\X.TXT", working, dir.path.string() + "/a/bc/X.TXT"},
+        {at + "\\NOEXT.", "", dir.path.string() + "/noext"},
+        {at + "\\NEW.", "", dir.path.string() + "/NEW"},
+        {at + "\\A.\\B\\NOEXT.", "", dir.path.string() + "/a/b/NOEXT"},
+        {at + "\\NOEXT.TXT", "", dir.path.string() + "/NOEXT.TXT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host_path("C:" + c.full_name, c.working_directory), c.host_path)
+            << c.full_name << " in " << c.working_directory;
 }
 
 struct MatchCase {
@@ -265,6 +301,99 @@ TEST(LinuxFileSystem, AReadOnlyFileCannotBeOpened) {
     if (result == "skip") GTEST_SKIP() << "cannot run as the user nobody with the temporary directory reachable";
     EXPECT_EQ(result, std::to_string(error::path_file_access_error));
     EXPECT_EQ(read_file(dir.path / "year.txt"), "keep");
+}
+
+// The file-exists test and the open share one lookup. A name the test found
+// missing is created with O_EXCL, so whatever appears there meanwhile (a
+// symbolic link planted by someone else, a file) is neither followed nor
+// written: "Path/File access error". A link the test found, and the user was
+// asked about, is written through, like a shell's ">".
+TEST(LinuxFileSystem, ANameFoundMissingIsCreatedWithoutFollowingWhatAppearsMeanwhile) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link planted" : "a file planted");
+        TemporaryDirectory dir;
+        write_file(dir.path / "victim", "precious");
+        LinuxFileSystem files;
+        const std::string name = pc_form(dir.path) + "\\NEW.TXT";
+        ASSERT_EQ(files.find_first(name).name, "");
+        if (link)
+            fs::create_symlink(dir.path / "victim", dir.path / "NEW.TXT");
+        else
+            write_file(dir.path / "NEW.TXT", "theirs");
+        const OpenedFile opened = files.open_output(name);
+        EXPECT_EQ(opened.error, error::path_file_access_error);
+        EXPECT_EQ(read_file(dir.path / "victim"), "precious");
+        if (!link) EXPECT_EQ(read_file(dir.path / "NEW.TXT"), "theirs");
+    }
+}
+
+TEST(LinuxFileSystem, ALinkTheTestFoundIsWrittenThrough) {
+    TemporaryDirectory dir;
+    write_file(dir.path / "target", "old");
+    fs::create_symlink(dir.path / "target", dir.path / "LINK.TXT");
+    LinuxFileSystem files;
+    const std::string name = pc_form(dir.path) + "\\LINK.TXT";
+    ASSERT_EQ(files.find_first(name).name, "LINK.TXT");
+    const OpenedFile opened = files.open_output(name);
+    ASSERT_EQ(opened.error, error::none);
+    EXPECT_TRUE(opened.existed);
+    EXPECT_EQ(files.truncate(opened.handle), error::none);
+    EXPECT_EQ(files.write(opened.handle, "new").written, 3u);
+    EXPECT_EQ(files.close(opened.handle), error::none);
+    EXPECT_EQ(read_file(dir.path / "target"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "LINK.TXT"));
+}
+
+// A file another run holds (an exclusive flock) is the PC's sharing refusal,
+// "Permission denied", before a byte of it changes; once let go it opens.
+TEST(LinuxFileSystem, AFileLockedByAnotherIsRefusedUntilLetGo) {
+    TemporaryDirectory dir;
+    write_file(dir.path / "same.txt", "theirs");
+    const int theirs = open((dir.path / "same.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(theirs, LOCK_EX), 0);
+    LinuxFileSystem files;
+    const std::string name = pc_form(dir.path) + "\\SAME.TXT";
+    EXPECT_EQ(files.open_output(name).error, error::permission_denied);
+    EXPECT_EQ(read_file(dir.path / "same.txt"), "theirs");
+    close(theirs);
+    const OpenedFile opened = files.open_output(name);
+    ASSERT_EQ(opened.error, error::none);
+    // Held while open: a second open of the name is refused.
+    EXPECT_EQ(files.open_output(name).error, error::permission_denied);
+    EXPECT_EQ(files.close(opened.handle), error::none);
+}
+
+// The PC's read-only attribute is a file with no write permission for
+// anyone: refused for every user, root too, and left as it was. A file the
+// program creates itself is never refused, whatever the umask made of it.
+TEST(LinuxFileSystem, AFileWithoutAnyWritePermissionIsReadOnlyForEveryUser) {
+    struct Case {
+        fs::perms mode;
+        ErrorCode code;
+    };
+    const bool root = geteuid() == 0;
+    for (const Case& c :
+         {Case{fs::perms(0444), error::path_file_access_error}, Case{fs::perms(0555), error::path_file_access_error},
+          Case{fs::perms(0000), error::path_file_access_error}, Case{fs::perms(0644), error::none},
+          Case{fs::perms(0200), error::none},
+          Case{fs::perms(0464), root ? error::none : error::path_file_access_error}}) {
+        TemporaryDirectory dir;
+        write_file(dir.path / "year.txt", "keep");
+        fs::permissions(dir.path / "year.txt", c.mode);
+        LinuxFileSystem files;
+        const OpenedFile opened = files.open_output(pc_form(dir.path) + "\\YEAR.TXT");
+        EXPECT_EQ(opened.error, c.code) << "mode " << std::oct << static_cast<int>(c.mode);
+        if (opened.error == error::none) files.close(opened.handle);
+        EXPECT_EQ(read_file(dir.path / "year.txt"), "keep");
+    }
+    TemporaryDirectory dir;
+    const mode_t mask = umask(0777);
+    LinuxFileSystem files;
+    const OpenedFile created = files.open_output(pc_form(dir.path) + "\\NEW.TXT");
+    umask(mask);
+    ASSERT_EQ(created.error, error::none);
+    EXPECT_EQ(files.write(created.handle, "new").written, 3u);
+    EXPECT_EQ(files.close(created.handle), error::none);
 }
 
 TEST(LinuxFileSystem, NoFreeHandleIsTooManyFiles) {
