@@ -43,11 +43,16 @@ void sleep_a_little() {
 // The script the pane runs. An inner shell writes its own process id and
 // then becomes the program. The pane stays open to be read while the
 // terminal lasts; when the server goes first, no shell is left behind.
-std::string pane_script(const PaneRun& run, const std::filesystem::path& files) {
+std::string command_line(const PaneRun& run, const std::filesystem::path& files) {
     std::string command = "sh -c " + quoted(std::string("echo $$ > \"$0\"; exec \"$@\"")) + " " +
                           quoted(files / "pid") + " " + quoted(run.program);
     for (const auto& argument : run.arguments) command += " " + quoted(argument);
     if (!run.piped_from.empty()) command = run.piped_from + " | " + command;
+    return command;
+}
+
+std::string pane_script(const PaneRun& run, const std::filesystem::path& files) {
+    const std::string command = command_line(run, files);
     return run.setup +
            "\n"
            "stty -g > " +
@@ -108,12 +113,13 @@ std::string Screen::text() const {
 
 bool TmuxSession::available() { return !tmux_program().empty(); }
 
-TmuxSession::TmuxSession(const PaneRun& run) : rows_(run.rows) {
+TmuxSession::TmuxSession(const PaneRun& run) : run_(run), rows_(run.rows) {
     static std::atomic<int> sessions{0};
     socket_ = "zolt-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
     const auto& files = temporary_.path;
     write_file(files / "tmux.conf", "set -g status off\n");
-    write_file(files / "run.sh", pane_script(run, files));
+    write_file(files / "run.sh", run.interactive_shell ? "PS1='$ ' HISTFILE=/dev/null exec bash --norc --noprofile -i\n"
+                                                       : pane_script(run, files));
     const std::filesystem::path directory = run.directory.empty() ? files : run.directory;
     RunResult started =
         tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(run.columns), "-y",
@@ -122,6 +128,15 @@ TmuxSession::TmuxSession(const PaneRun& run) : rows_(run.rows) {
 }
 
 TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+
+std::string TmuxSession::program_command() const {
+    return command_line(run_, temporary_.path) + " " + run_.redirections;
+}
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux({"resize-window", "-t", session, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    rows_ = rows;
+}
 
 RunResult TmuxSession::tmux(std::vector<std::string> arguments) {
     // -u: the screen's characters come back as UTF-8 whatever the locale.

@@ -48,6 +48,9 @@ struct PaneRun {
     std::string redirections;         // shell text after the command: "<&-", "< input", "> out"
     std::string setup;                // shell text run before the first `stty -g`, e.g. to move the cursor
     std::filesystem::path directory;  // the working directory; empty: a temporary one of the session's
+    // The pane runs an interactive bash (prompt "$ ", job control on) instead
+    // of the script, and the test types the program's command into it.
+    bool interactive_shell = false;
 };
 
 class TmuxSession {
@@ -58,6 +61,14 @@ class TmuxSession {
     TmuxSession& operator=(const TmuxSession&) = delete;
 
     static bool available();
+
+    // The command line that runs the program as `run` says (its process id
+    // noted for program_pid), for typing at an interactive shell.
+    std::string program_command() const;
+    // The session's own temporary directory.
+    const std::filesystem::path& files() const { return temporary_.path; }
+    // Resizes the pane's window, as a user resizing the terminal does.
+    void resize(int columns, int rows);
 
     // The program's process id once it has started; nullopt when it did
     // not start in time.
@@ -105,6 +116,7 @@ class TmuxSession {
     std::string modes(const std::string& pane);
 
     TemporaryDirectory temporary_;
+    PaneRun run_;
     std::string socket_;
     int rows_;
 };

@@ -1,0 +1,166 @@
+// The program in a user's terminal life, in a real terminal (a tmux pane):
+// stopped by the shell's job control and brought back with fg, run as a
+// batch job in the background, and given keys typed before it was ready.
+// The pane runs an interactive bash, and the test types at it as a user.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "support/expected_calendar.hpp"
+#include "support/files.hpp"
+#include "support/tmux_session.hpp"
+
+namespace zolt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string year_prompt = "Year(1899-2031)? ";
+const std::string destination_prompt = "(d)isplay, (p)rinter, (f)ile? ";
+const std::string file_prompt = "Filename.ext? ";
+
+// Whether a row holds the text (a prompt's trailing blank counts as shown).
+bool shows(const Screen& s, const std::string& text) {
+    const std::string wanted = trimmed(text);
+    for (const std::string& row : s.rows)
+        if (row.find(wanted) != std::string::npos) return true;
+    return false;
+}
+
+class TerminalLife : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        PaneRun run;
+        run.interactive_shell = true;
+        run.directory = directory_.path;
+        session_ = std::make_unique<TmuxSession>(run);
+        expect_screen([](const Screen& s) { return s.row(s.cursor_row) == "$"; }, "the shell's prompt");
+    }
+
+    // A command typed at the shell, as a user types it.
+    void command(const std::string& line) {
+        session_->type(line);
+        session_->send_keys({"Enter"});
+    }
+    // The shell's `stty -g`, once the shell has written it.
+    std::string shell_settings(const std::string& name) {
+        const fs::path file = directory_.path / name;
+        command("stty -g > " + name + ".part && mv " + name + ".part " + name);
+        for (int i = 0; i < 500 && !fs::exists(file); ++i) pause(20);
+        return fs::exists(file) ? read_file(file) : std::string("(not written)");
+    }
+    Screen expect_screen(const std::function<bool(const Screen&)>& ready, const std::string& what) {
+        auto seen = session_->wait_for(ready);
+        EXPECT_TRUE(seen.ok) << what << ", but the screen is:\n" << seen.screen.text();
+        return seen.screen;
+    }
+    static void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+    // The calendar of `year` in the file `name`, once the program has written it all.
+    void expect_year_file(const std::string& name, int year) {
+        const fs::path file = directory_.path / name;
+        const std::string expected = year_bytes(year);
+        for (int i = 0; i < 500 && !(fs::exists(file) && read_file(file) == expected); ++i) pause(20);
+        ASSERT_TRUE(fs::exists(file)) << name << " was not written";
+        EXPECT_TRUE(read_file(file) == expected) << name << " does not hold the calendar of " << year;
+    }
+
+    TemporaryDirectory directory_;
+    std::unique_ptr<TmuxSession> session_;
+};
+
+// Stopped from outside while a year is half typed, the program gives the
+// shell its terminal back as it found it (settings, autowrap, scroll region,
+// cursor); after fg it has its keys in raw mode again, and the half-typed
+// year is still being edited.
+TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
+    const std::string before = shell_settings("before");
+    command(session_->program_command());
+    expect_screen([](const Screen& s) { return shows(s, year_prompt); }, "the year prompt");
+    ASSERT_TRUE(session_->wait_until_reading_keys());
+    session_->type("20");
+    expect_screen([](const Screen& s) { return shows(s, year_prompt + "20"); }, "the half-typed year");
+    const std::optional<pid_t> pid = session_->program_pid();
+    ASSERT_TRUE(pid);
+
+    kill(*pid, SIGTSTP);
+    expect_screen([](const Screen& s) { return shows(s, "Stopped") && s.row(s.cursor_row) == "$"; },
+                  "the shell's report of the stop and its prompt");
+    EXPECT_EQ(shell_settings("stopped"), before) << "the shell's terminal settings while the program is stopped";
+    const std::string long_line(100, 'w');
+    command("echo " + long_line);
+    expect_screen(
+        [&](const Screen& s) {
+            for (int row = 1; row < static_cast<int>(s.rows.size()); ++row)
+                if (s.row(row) == long_line.substr(0, 80) && s.row(row + 1) == long_line.substr(80)) return true;
+            return false;
+        },
+        "the 100-character line wrapped onto a second row (autowrap on, no scroll region)");
+
+    command("fg");
+    ASSERT_TRUE(session_->wait_until_reading_keys());
+    expect_screen([](const Screen& s) { return s.row(s.cursor_row).ends_with(year_prompt + "20"); },
+                  "the prompt and the half-typed year drawn again, the cursor after it");
+    session_->type("24");
+    session_->send_keys({"Enter"});
+    expect_screen([](const Screen& s) { return shows(s, destination_prompt); }, "the destination prompt");
+    session_->type("f");
+    session_->send_keys({"Enter"});
+    expect_screen([](const Screen& s) { return shows(s, file_prompt); }, "the file name prompt");
+    session_->type("year.txt");
+    session_->send_keys({"Enter"});
+    expect_year_file("YEAR.TXT", 2024);
+    expect_screen([](const Screen& s) { return s.row(s.cursor_row) == "$"; }, "the shell's prompt after the run");
+    EXPECT_EQ(shell_settings("after"), before) << "the settings after the run";
+}
+
+// Run in the background with its answers from a file and its output to
+// another, the program never touches the terminal: it is not stopped for
+// tty output (even with tostop), and it finishes on its own.
+TEST_F(TerminalLife, ABatchRunInTheBackgroundFinishes) {
+    write_file(directory_.path / "answers", "2024\rf\rbatch.txt\r");
+    command("stty tostop");
+    const std::string before = shell_settings("before");
+    command("(" + session_->program_command() + " < answers > out; echo $? > status) &");
+    expect_year_file("BATCH.TXT", 2024);
+    const fs::path status = directory_.path / "status";
+    for (int i = 0; i < 500 && !(fs::exists(status) && read_file(status).ends_with("\n")); ++i) pause(20);
+    ASSERT_TRUE(fs::exists(status)) << "the batch job did not end:\n" << session_->screen().text();
+    EXPECT_EQ(read_file(status), "0\n");
+    command("jobs; echo jobs listed");
+    const Screen seen =
+        expect_screen([](const Screen& s) { return shows(s, "jobs listed"); }, "the shell's list of jobs");
+    EXPECT_FALSE(shows(seen, "Stopped")) << seen.text();
+    EXPECT_EQ(shell_settings("after"), before);
+    EXPECT_EQ(read_file(directory_.path / "out"),
+              year_prompt + "2024\r\n" + destination_prompt + "f\r\n" + file_prompt + "batch.txt\r\n");
+}
+
+// Keys typed while the shell still had the terminal (during `sleep 1`)
+// reach the program once it is ready: the Enter typed then, which the
+// terminal turned into a line feed, still ends the line.
+TEST_F(TerminalLife, KeysTypedBeforeTheProgramIsReady) {
+    command("sleep 1; " + session_->program_command());
+    session_->type("2024");
+    session_->send_keys({"Enter"});
+    const Screen seen = expect_screen([](const Screen& s) { return shows(s, destination_prompt); },
+                                      "the destination prompt after the year typed ahead");
+    EXPECT_TRUE(shows(seen, year_prompt + "2024")) << seen.text();
+    session_->send_keys({"C-c"});
+    expect_screen([](const Screen& s) { return shows(s, "Hit any key"); }, "the key request after the break");
+    // Keys typed during the short pause before the key wait are dropped, so
+    // a key is typed until the shell's prompt is back.
+    bool ended = false;
+    for (int i = 0; i < 50 && !ended; ++i) {
+        session_->send_keys({"x"});
+        pause(200);
+        const Screen now = session_->screen();
+        ended = now.row(now.cursor_row).starts_with("$");
+    }
+    EXPECT_TRUE(ended) << session_->screen().text();
+}
+
+}  // namespace
+}  // namespace zolt::testing
