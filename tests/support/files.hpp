@@ -1,6 +1,6 @@
 #pragma once
 // Temporary directories and whole files, for tests that leave real files
-// behind them.
+// behind them; the programs on PATH and shell scripts that tests write.
 
 #include <filesystem>
 #include <string>
@@ -35,5 +35,10 @@ std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, std::string_view bytes);
 // The names in a directory, sorted.
 std::vector<std::string> directory_names(const std::filesystem::path& directory);
+
+// The program's path on PATH; empty when it is not installed.
+std::filesystem::path program_on_path(std::string_view name);
+// Single quotes for the shell, with any single quote inside spelled out.
+std::string shell_quoted(std::string_view text);
 
 }  // namespace zolt::testing

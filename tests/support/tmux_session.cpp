@@ -16,23 +16,9 @@ namespace {
 
 const std::string session = "zolt";
 
-std::filesystem::path tmux_program() {
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        std::filesystem::path candidate = std::filesystem::path(directory) / "tmux";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
+std::filesystem::path tmux_program() { return program_on_path("tmux"); }
 
-// Single quotes for the shell, with any single quote inside spelled out.
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
+std::string quoted(const std::string& text) { return shell_quoted(text); }
 std::string quoted(const std::filesystem::path& path) { return quoted(path.string()); }
 
 void sleep_a_little() {
