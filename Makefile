@@ -44,8 +44,14 @@ DEB_TOOLS   := $(BUILD_TOOLS) dpkg-deb:dpkg strip:binutils
 QUIET_BUILD = cmake --build $(1) --target $(2) -j $(JOBS) 2>&1 \
   | { grep -v -E '^\[ *[0-9]+%\] |^Consolidate compiler generated dependencies' || true; }; \
   exit $${PIPESTATUS[0]}
-# The optimised program's configuration: no tests, so a compiler and cmake do.
-RELEASE_CONFIG = -DCMAKE_BUILD_TYPE=Release -DZOLT_TESTS=OFF -DCMAKE_RULE_MESSAGES=OFF
+# The optimised program's configuration in folder $(1) for prefix $(2): no
+# tests, so a compiler and cmake do. Only a new folder or another prefix runs
+# cmake's configure (the build itself follows changes of CMakeLists.txt), so
+# `make` with nothing to do is quick and `sudo make install` rewrites nothing.
+CONFIGURE_RELEASE = grep -qsx 'CMAKE_INSTALL_PREFIX:PATH=$(2)' $(1)/CMakeCache.txt \
+  && grep -qsx 'ZOLT_TESTS:BOOL=OFF' $(1)/CMakeCache.txt \
+  || cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DZOLT_TESTS=OFF -DCMAKE_RULE_MESSAGES=OFF \
+       -DCMAKE_INSTALL_PREFIX=$(2) >/dev/null
 
 # Files that make install puts under $(DESTDIR)$(PREFIX), as the install()
 # rules of CMakeLists.txt do; make uninstall removes them.
@@ -56,7 +62,7 @@ INSTALLED := bin/zolt share/man/man1/zolt.1 share/doc/zolt/README.md \
         build-deps test-deps deps spooler-deps
 
 all: build-deps
-	@cmake -S . -B $(BUILD) $(RELEASE_CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@$(call CONFIGURE_RELEASE,$(BUILD),$(PREFIX))
 	@$(call QUIET_BUILD,$(BUILD),zolt)
 
 run: all
@@ -73,7 +79,7 @@ uninstall:
 
 deb: build-deps
 	@scripts/check-deps.sh "$(DEB_TOOLS)"
-	@cmake -S . -B $(DEB_BUILD) $(RELEASE_CONFIG) -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@$(call CONFIGURE_RELEASE,$(DEB_BUILD),/usr)
 	@$(call QUIET_BUILD,$(DEB_BUILD),zolt)
 	@scripts/build-deb.sh $(DEB_BUILD)
 
