@@ -118,20 +118,24 @@ void file_bytes(Console& console, std::string_view bytes) {
     }
 }
 
-// A disk file has no width: the text and its line end go straight into the
-// block, which the common case leaves short of full.
-void put_file(Console& console, std::string_view text, bool line_end) {
-    OutputChannel& channel = console.channel;
+// A disk file has no width, so a text and its line end go straight into
+// the block when they leave it short of full: the common case, kept free of
+// calls. false: nothing was written.
+inline bool put_into_block(OutputChannel& channel, std::string_view text, bool line_end) {
     const std::size_t size = text.size() + (line_end ? 2 : 0);
-    if (size < channel.buffer.size() - channel.fill) {
-        char* end = std::copy(text.begin(), text.end(), channel.buffer.data() + channel.fill);
-        if (line_end) {
-            end[0] = carriage_return;
-            end[1] = line_feed;
-        }
-        channel.fill += size;
-        return;
+    if (channel.kind != ChannelKind::DiskFile || channel.character_device ||
+        size >= channel.buffer.size() - channel.fill)
+        return false;
+    char* end = std::copy(text.begin(), text.end(), channel.buffer.data() + channel.fill);
+    if (line_end) {
+        end[0] = carriage_return;
+        end[1] = line_feed;
     }
+    channel.fill += size;
+    return true;
+}
+
+void put_file(Console& console, std::string_view text, bool line_end) {
     file_bytes(console, text);
     if (line_end) file_bytes(console, "\r\n");
 }
@@ -223,7 +227,8 @@ void put_screen(Console& console, std::string_view text, bool line_end) {
     if (line_end) screen_write(console.screen, "\r");
 }
 
-// The fit rule, the text and the line end of one write, in one pass.
+// The fit rule, the text and the line end of one write, in one pass, for
+// what the block does not take at once.
 void put(Console& console, std::string_view text, bool line_end) {
     switch (console.channel.kind) {
         case ChannelKind::DiskFile:
@@ -255,9 +260,13 @@ void open_output(Console& console, std::string_view name) {
     }
 }
 
-void write_text(Console& console, std::string_view text) { put(console, text, false); }
+void write_text(Console& console, std::string_view text) {
+    if (!put_into_block(console.channel, text, false)) put(console, text, false);
+}
 
-void write_line(Console& console, std::string_view text) { put(console, text, true); }
+void write_line(Console& console, std::string_view text) {
+    if (!put_into_block(console.channel, text, true)) put(console, text, true);
+}
 
 void close_all_channels(Console& console) {
     OutputChannel& channel = console.channel;
