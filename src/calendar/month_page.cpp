@@ -31,6 +31,14 @@ char* put_number(char* out, int value) {
     return std::to_chars(out, out + 10, static_cast<unsigned>(std::abs(value))).ptr;
 }
 
+// The same for a day of the page, 1 to 42 at most: a blank and one or two digits.
+char* put_day(char* out, int day) {
+    *out++ = ' ';
+    if (day >= 10) *out++ = static_cast<char>('0' + day / 10);
+    *out++ = static_cast<char>('0' + day % 10);
+    return out;
+}
+
 // The page's lines go one after another into its buffer.
 struct PageWriter {
     MonthPage& page;
@@ -77,7 +85,7 @@ MonthPage lay_out_month(const PageValues& values) {
             ++n;
             if (n < values.first_column || n > last_position) continue;
             const int day = n - values.first_column + 1;
-            char* const digits_end = put_number(cells + (k - 1) * cell_width + 1, day);
+            char* const digits_end = put_day(cells + (k - 1) * cell_width + 1, day);
             if (day == values.marked_day) std::copy(today_marker.begin(), today_marker.end(), digits_end + day_gap);
             page.last_column = k;
         }
