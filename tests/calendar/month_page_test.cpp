@@ -179,15 +179,16 @@ TEST(MonthPages, FileHoldsThePagesWithCrLfAndAFormFeedAroundEach) {
 
 TEST(MonthPages, TitleIndentFollowsTheTitleLengthInEveryYear) {
     // Leading blanks per month: (80 - length) / 2 - 5 rounded halves to even.
-    const int indent[12] = {29, 28, 30, 30, 31, 30, 30, 30, 28, 29, 28, 28};
+    const std::size_t indent[12] = {29, 28, 30, 30, 31, 30, 30, 30, 28, 29, 28, 28};
     const char* const name[12] = {"January", "Feburary", "March",     "April",   "May",      "June",
                                   "July",    "August",   "September", "October", "November", "December"};
     WorkingDirectory directory;
-    for (std::int16_t year : {1899, 1900, 1999, 2000, 2024, 2031}) {
+    for (const std::int16_t year : {std::int16_t{1899}, std::int16_t{1900}, std::int16_t{1999}, std::int16_t{2000},
+                                    std::int16_t{2024}, std::int16_t{2031}}) {
         ScriptedHost scripted;
         const std::vector<std::string> pages = file_pages(year_in_file(scripted, year));
         ASSERT_EQ(pages.size(), 12u);
-        for (int month = 0; month < 12; ++month) {
+        for (std::size_t month = 0; month < 12; ++month) {
             const std::vector<std::string> lines = split(pages[month], "\r\n");
             ASSERT_GT(lines.size(), 2u);
             EXPECT_EQ(lines[0], "");
@@ -199,7 +200,7 @@ TEST(MonthPages, TitleIndentFollowsTheTitleLengthInEveryYear) {
 
 struct WeekBlockCase {
     std::int16_t year;
-    int month;
+    std::size_t month;
     int blocks;
 };
 
@@ -247,7 +248,7 @@ TEST(MonthPages, SixWeekMonthFillsTheDisplayWindowWithMoreOnRow24) {
 struct CellCase {
     std::int16_t year;
     platform::CivilDate today;
-    int month;
+    std::size_t month;
     std::string row;  // the week's day line on the display
 };
 

@@ -46,7 +46,7 @@ TEST(YearTables, NamesAndLengthsComeFromTheDataLinesWithFebruaryWorkedOut) {
         ScriptedClock clock;
         const Tables tables = build(clock, y.year);
         EXPECT_EQ(tables.months.name[0], "");
-        for (int m = 1; m <= 12; ++m) {
+        for (std::size_t m = 1; m <= 12; ++m) {
             EXPECT_EQ(tables.months.name[m], names[m]) << y.year;
             EXPECT_EQ(tables.months.length[m], m == 2 ? y.february : lengths[m]) << y.year << "-" << m;
         }
