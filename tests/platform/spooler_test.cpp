@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,11 @@ class SpoolerJobs : public ::testing::Test {
   protected:
     void SetUp() override {
         if (auto why = PrivateSpooler::unavailable()) GTEST_SKIP() << *why;
-        spooler = std::make_unique<PrivateSpooler>();
+        try {
+            spooler = std::make_unique<PrivateSpooler>();
+        } catch (const std::exception& failure) {
+            GTEST_SKIP() << "no private CUPS scheduler could be started here: " << failure.what();
+        }
         setenv("CUPS_SERVER", spooler->server().c_str(), 1);
     }
     void TearDown() override { unsetenv("CUPS_SERVER"); }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,11 @@ class SpoolerPrinting : public ::testing::Test {
              {"/dev/lp0", "/dev/usb/lp0", "/dev/lp1", "/dev/usb/lp1", "/dev/lp2", "/dev/usb/lp2"}) {
             if (std::filesystem::exists(device)) GTEST_SKIP() << device << " exists: the program prints there";
         }
-        spooler = std::make_unique<PrivateSpooler>();
+        try {
+            spooler = std::make_unique<PrivateSpooler>();
+        } catch (const std::exception& failure) {
+            GTEST_SKIP() << "no private CUPS scheduler could be started here: " << failure.what();
+        }
     }
 
     RunOptions options(int port, const std::map<std::string, std::optional<std::string>>& more = {}) const {

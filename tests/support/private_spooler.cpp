@@ -67,6 +67,9 @@ std::optional<std::string> PrivateSpooler::unavailable() {
                    "; install cups and cups-client)";
         }
     }
+    if (!fs::exists("/usr/lib/cups/daemon/cups-exec")) {
+        return std::string("the CUPS scheduler's helpers are not in /usr/lib/cups/daemon (install cups)");
+    }
     return std::nullopt;
 }
 
