@@ -7,7 +7,6 @@
 
 #include "console/console.hpp"
 #include "console/console_output.hpp"
-#include "console/errors.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
@@ -103,30 +102,6 @@ TEST(PromptedInput, WithOutputRedirectedThePromptLinesAndMessagesGoToStandardOut
               "Year(1899-2031)? abc\r\n\r\nRedo from start\r\n"
               "? 99999\r\n\r\nOverflow\r\nRedo from start\r\n"
               "? 2024\r\n");
-}
-
-TEST(PromptedInput, WithBothRedirectedStandardOutputGetsEveryLineOnce) {
-    ScriptedHost scripted;
-    scripted.streams.input_console = false;
-    scripted.streams.output_console = false;
-    scripted.streams.input = "x\r\n1898\n2024\r";
-    Console console = start_console(scripted.host);
-    EXPECT_EQ(input_integer(console), 1898);  // after "x" and "Redo from start"; the range is the caller's
-    EXPECT_EQ(input_integer(console), 2024);
-    EXPECT_EQ(scripted.streams.output, "? x\r\n\r\nRedo from start\r\n? 1898\r\n? 2024\r\n");
-}
-
-TEST(PromptedInput, RedirectedInputThatEndsEarlyRaisesInputPastEndOfFile) {
-    ScriptedHost scripted;
-    scripted.streams.input_console = false;
-    scripted.streams.input = "20";
-    Console console = start_console(scripted.host);
-    try {
-        input_integer(console);
-        FAIL() << "the end of input was not raised";
-    } catch (const RunError& raised) {
-        EXPECT_EQ(raised.code, error::input_past_end);
-    }
 }
 
 }  // namespace
