@@ -13,7 +13,7 @@ using namespace zolt;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
-    for (auto kind : {console::ItemKind::Integer, console::ItemKind::Text}) {
+    for (auto kind : {console::ItemKind::Integer, console::ItemKind::String}) {
         try {
             const console::ScannedItem item = console::scan_item(kind, line, 0);
             if (item.position > line.size()) __builtin_trap();

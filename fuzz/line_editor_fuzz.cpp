@@ -56,7 +56,8 @@ void edit_on_screen(const std::uint8_t* data, std::size_t size) {
     for (int row = 1; row <= console.screen.rows; ++row)
         for (int column = 1; column <= console.screen.columns; ++column)
             if (console::screen_cell(console.screen, row, column) !=
-                static_cast<std::uint8_t>(scripted.display.grid[row - 1][column - 1]))
+                static_cast<std::uint8_t>(
+                    scripted.display.grid[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]))
                 __builtin_trap();
 }
 

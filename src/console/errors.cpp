@@ -49,7 +49,7 @@ std::uint32_t call_site_hash(std::string_view file, int line) {
     if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
     std::uint32_t hash = 2166136261u;
     auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
-    for (unsigned char c : file) mix(c);
+    for (const char c : file) mix(static_cast<unsigned char>(c));
     for (auto rest = static_cast<std::uint32_t>(line); rest != 0; rest >>= 8) mix(static_cast<unsigned char>(rest));
     return hash;
 }

@@ -113,7 +113,7 @@ ScannedItem scan_integer(std::string_view line, std::size_t i) {
 
 ScannedItem scan_item(ItemKind kind, std::string_view line, std::size_t position) {
     position = std::min(position, line.size());
-    return kind == ItemKind::Text ? scan_text(line, position) : scan_integer(line, position);
+    return kind == ItemKind::String ? scan_text(line, position) : scan_integer(line, position);
 }
 
 namespace {
@@ -135,7 +135,7 @@ ScannedItem next_data_item(DataReader& reader, ItemKind kind) {
 
 }  // namespace
 
-Text DataReader::next_text() { return next_data_item(*this, ItemKind::Text).text; }
+Text DataReader::next_text() { return next_data_item(*this, ItemKind::String).text; }
 
 std::int16_t DataReader::next_integer() { return next_data_item(*this, ItemKind::Integer).integer; }
 

@@ -11,7 +11,7 @@
 
 namespace zolt::console {
 
-enum class ItemKind { Integer, Text };
+enum class ItemKind { Integer, String };  // String: a text item
 
 inline constexpr int end_of_line = -1;
 

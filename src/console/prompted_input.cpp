@@ -34,6 +34,6 @@ ScannedItem read_item(Console& console, ItemKind kind) {
 
 std::int16_t input_integer(Console& console) { return read_item(console, ItemKind::Integer).integer; }
 
-Text input_text(Console& console) { return read_item(console, ItemKind::Text).text; }
+Text input_text(Console& console) { return read_item(console, ItemKind::String).text; }
 
 }  // namespace zolt::console

@@ -15,10 +15,10 @@ struct Screen {
     platform::Display& display;  // mirrors the model
     int columns = 80;
     int rows = 25;
-    std::vector<std::uint8_t> cells;  // rows x columns, row-major, blank = 32
-    int row = 1;                      // 1-based
-    int column = 1;                   // 1-based; columns + 1 = beyond the last column
-    std::uint64_t scroll_count = 0;   // how often the window has scrolled, for the line editor
+    std::vector<std::uint8_t> cells{};  // rows x columns, row-major, blank = 32
+    int row = 1;                        // 1-based
+    int column = 1;                     // 1-based; columns + 1 = beyond the last column
+    std::uint64_t scroll_count = 0;     // how often the window has scrolled, for the line editor
 };
 
 // Sets the model up from the display's size and start cursor (a start on the

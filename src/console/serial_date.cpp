@@ -46,7 +46,8 @@ SerialDate date_serial(std::int16_t year_given, std::int16_t month, std::int16_t
     const int cycles = (year - first_year) / 4;
     const int row = (year - first_year) % 4;
     std::int32_t day_count = days_per_cycle * cycles + day;
-    for (int entry = 0; entry < 12 * row + month - 1; ++entry) day_count += cycle_month_lengths[entry];
+    const auto months_before = static_cast<std::size_t>(12 * row + month - 1);
+    for (std::size_t entry = 0; entry < months_before; ++entry) day_count += cycle_month_lengths[entry];
 
     if (day_count > after_february_1900)
         day_count -= 2;

@@ -46,10 +46,10 @@ ShortDigits shortened_digits(float magnitude) {
     int first_power = std::atoi(expansion + 18);
 
     if (expansion[8] >= '5') {
-        int i = 6;
-        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i >= 0) {
-            ++digits[i];
+        std::size_t i = 7;  // one past the digit looked at
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i > 0) {
+            ++digits[i - 1];
         } else {  // a run of nines becomes a single 1 one place higher
             digits.assign(1, '1');
             ++first_power;

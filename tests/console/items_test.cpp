@@ -126,7 +126,7 @@ class TextItem : public ::testing::TestWithParam<TextEntry> {};
 
 TEST_P(TextItem, GivesTheTextAndTerminator) {
     const TextEntry& entry = GetParam();
-    const ScannedItem item = scan_item(ItemKind::Text, entry.line, 0);
+    const ScannedItem item = scan_item(ItemKind::String, entry.line, 0);
     EXPECT_EQ(item.text, entry.text);
     EXPECT_EQ(item.terminator, entry.terminator);
     EXPECT_EQ(item.position, entry.position);
@@ -149,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextEntry{"\"a\"\t\n", "a", end_of_line, 5}));
 
 TEST(TextItemPosition, StartsWhereItIsToldAndCopesWithTheEnd) {
-    EXPECT_EQ(scan_item(ItemKind::Text, "x,y", 2).text, "y");
-    const ScannedItem at_end = scan_item(ItemKind::Text, "x,", 2);
+    EXPECT_EQ(scan_item(ItemKind::String, "x,y", 2).text, "y");
+    const ScannedItem at_end = scan_item(ItemKind::String, "x,", 2);
     EXPECT_EQ(at_end.text, "");
     EXPECT_EQ(at_end.terminator, end_of_line);
-    const ScannedItem beyond = scan_item(ItemKind::Text, "x", 5);
+    const ScannedItem beyond = scan_item(ItemKind::String, "x", 5);
     EXPECT_EQ(beyond.text, "");
     EXPECT_EQ(beyond.terminator, end_of_line);
     EXPECT_EQ(beyond.position, 1u);
@@ -216,7 +216,7 @@ TEST_P(DataReaderFailure, IsFatal) {
     const std::array<std::string_view, 1> lines{GetParam().line};
     DataReader reader{lines};
     EXPECT_EQ(raised_code([&] {
-                  if (GetParam().kind == ItemKind::Text)
+                  if (GetParam().kind == ItemKind::String)
                       reader.next_text();
                   else
                       reader.next_integer();
@@ -226,7 +226,7 @@ TEST_P(DataReaderFailure, IsFatal) {
 
 INSTANTIATE_TEST_SUITE_P(Items, DataReaderFailure,
                          ::testing::Values(DataFailure{" January,31", ItemKind::Integer, error::syntax_error},
-                                           DataFailure{"\"a\"b,1", ItemKind::Text, error::syntax_error},
+                                           DataFailure{"\"a\"b,1", ItemKind::String, error::syntax_error},
                                            DataFailure{"31 x", ItemKind::Integer, error::syntax_error},
                                            DataFailure{"40000", ItemKind::Integer, error::overflow},
                                            DataFailure{"&H10000,1", ItemKind::Integer, error::overflow},

@@ -126,7 +126,8 @@ TEST(ScreenWrite, TabWritesAtLeastOneBlankUpToTheNextTabStop) {
         Console console = start_console(scripted.host);
         screen_write(console.screen, std::string(static_cast<std::size_t>(tab.start_column - 1), 'x') + "\t");
         expect_cursor(console, {1, tab.end_column});
-        EXPECT_EQ(scripted.display.row_text(1).substr(tab.start_column - 1, tab.end_column - tab.start_column),
+        EXPECT_EQ(scripted.display.row_text(1).substr(static_cast<std::size_t>(tab.start_column - 1),
+                                                      static_cast<std::size_t>(tab.end_column - tab.start_column)),
                   std::string(static_cast<std::size_t>(tab.end_column - tab.start_column), ' '));
     }
 }

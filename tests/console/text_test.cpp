@@ -127,7 +127,7 @@ TEST(LowerCase, OnlyCapitalLettersChange) {
     ASSERT_EQ(lowered.size(), 256u);
     for (int code = 0; code <= 255; ++code) {
         const int expected = code >= 'A' && code <= 'Z' ? code + 32 : code;
-        EXPECT_EQ(static_cast<unsigned char>(lowered[code]), expected) << code;
+        EXPECT_EQ(static_cast<unsigned char>(lowered[static_cast<std::size_t>(code)]), expected) << code;
     }
     EXPECT_EQ(lower_case(""), "");
     EXPECT_EQ(lower_case(" D "), " d ");
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ConcatenateOverLimit", [] { concatenate(std::string(32767, 'a'), "b"); }},
                       FailureCase{"ConcatenateTwoHalves",
                                   [] { concatenate(std::string(16384, 'a'), std::string(16384, 'b')); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace zolt::console
