@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "support/expected_calendar.hpp"
+#include "support/pty_session.hpp"
 #include "support/tmux_session.hpp"
 
 namespace zolt::testing {
@@ -163,6 +164,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OddTerminal,
                              return std::to_string(param_info.param.columns) + "x" +
                                     std::to_string(param_info.param.rows);
                          });
+
+// Absurd sizes (as `stty rows 65535 cols 65535` sets them), or none at all:
+// the display is 80 x 25, so the screen model stays small. The window's
+// scroll region is rows 1 to 24, and the year runs to its end on a
+// pseudo-terminal of that absurd size.
+TEST(AbsurdTerminal, IsTakenAs80By25) {
+    for (const Size size : {Size{65535, 65535}, Size{65535, 25}, Size{80, 65535}, Size{0, 0}}) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+        PtySession session(ZOLT_EXECUTABLE, false, size.columns, size.rows);
+        ASSERT_TRUE(session.wait_for_text("Year(1899-2031)? "));
+        session.type("2024\r");
+        session.type("d\r");
+        for (int month = 1; month <= 12; ++month) {
+            ASSERT_TRUE(session.wait_for_text("More:")) << "month " << month;
+            session.type(" ");
+        }
+        std::optional<ChildEnd> end;
+        for (int tries = 0; tries < 500 && !(end = session.wait_for_end(std::chrono::milliseconds(0))); ++tries)
+            session.terminal().read(4096, std::chrono::milliseconds(20));
+        ASSERT_TRUE(end) << "the year did not end";
+        EXPECT_EQ(end->status, 0) << describe(*end);
+        EXPECT_EQ(session.error_output(), "");
+        EXPECT_NE(session.terminal().received().find("\x1b[1;24r"), std::string::npos) << "no 80 x 25 window";
+    }
+    std::cout << "faults: terminals of 65535 x 65535, 65535 x 25, 80 x 65535 and 0 x 0: the display is 80 x 25"
+              << std::endl;
+}
 
 }  // namespace
 }  // namespace zolt::testing

@@ -14,8 +14,9 @@ RunOptions on_terminal(const PseudoTerminal& terminal, bool hangup_ignored) {
 
 }  // namespace
 
-PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored)
-    : terminal_(PseudoTerminal::Mode::AsOpened), program_(program, on_terminal(terminal_, hangup_ignored)) {}
+PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns, int rows)
+    : terminal_(PseudoTerminal::Mode::AsOpened, columns, rows),
+      program_(program, on_terminal(terminal_, hangup_ignored)) {}
 
 bool PtySession::wait_for_text(std::string_view text, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -17,9 +17,9 @@ namespace zolt::testing {
 
 class PtySession {
   public:
-    // An 80 x 25 terminal; `hangup_ignored` starts the program with SIGHUP
-    // ignored, as under nohup.
-    PtySession(const std::filesystem::path& program, bool hangup_ignored);
+    // An 80 x 25 terminal unless told otherwise; `hangup_ignored` starts the
+    // program with SIGHUP ignored, as under nohup.
+    PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns = 80, int rows = 25);
 
     pid_t pid() const { return program_.pid(); }
     void type(std::string_view keys) { terminal_.type(keys); }
@@ -30,6 +30,8 @@ class PtySession {
     void hang_up() { terminal_.hang_up(); }
     std::optional<ChildEnd> wait_for_end(std::chrono::milliseconds limit) { return program_.wait_for_end(limit); }
     std::string error_output() { return program_.error_output(); }
+    // The terminal itself: what it received, its modes, its flow of output.
+    PseudoTerminal& terminal() { return terminal_; }
 
   private:
     PseudoTerminal terminal_;
