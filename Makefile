@@ -59,7 +59,7 @@ INSTALLED := bin/zolt share/man/man1/zolt.1 share/doc/zolt/README.md \
              share/doc/zolt/LICENSE share/doc/zolt/NEWS
 
 .PHONY: all run install uninstall deb test check strict format format-check tidy fuzz bench clean \
-        build-deps test-deps deps spooler-deps
+        build-deps test-deps deps spooler-deps xterm-deps
 
 all: build-deps
 	@$(call CONFIGURE_RELEASE,$(BUILD),$(PREFIX))
@@ -84,7 +84,7 @@ deb: build-deps
 	@scripts/build-deb.sh $(DEB_BUILD)
 
 # Every step runs and counts; the last line adds them up.
-test: test-deps spooler-deps
+test: test-deps spooler-deps xterm-deps
 	@rm -rf $(RESULTS)
 	@scripts/test-step.sh $(RESULTS) format $(MAKE) format-check
 	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_TESTS=ON \
@@ -157,5 +157,28 @@ spooler-deps:
 	      echo "not installed:$$missing; the spooler tests will skip"; \
 	  else \
 	    echo "the spooler tests will skip without:$$missing (sudo apt-get update && sudo apt-get install$$missing)"; \
+	  fi; \
+	fi
+
+# The real xterm on a private virtual display that the key tests drive:
+# installed when `make test` runs as root; without it those tests skip and
+# say so. xfonts-base holds xterm's default font.
+XTERM_FILES := /usr/bin/Xvfb:xvfb /usr/bin/xterm:xterm /usr/bin/xdotool:xdotool \
+               /usr/share/fonts/X11/misc/fonts.alias:xfonts-base
+
+xterm-deps:
+	@missing=""; \
+	for pair in $(XTERM_FILES); do \
+	  [ -e $${pair%%:*} ] || missing="$$missing $${pair##*:}"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing for the xterm tests:$$missing"; \
+	    { apt-get -o DPkg::Lock::Timeout=600 update -qq && \
+	      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+	        --no-install-recommends $$missing >/dev/null; } || \
+	      echo "not installed:$$missing; the xterm tests will skip"; \
+	  else \
+	    echo "the xterm tests will skip without:$$missing (sudo apt-get update && sudo apt-get install$$missing)"; \
 	  fi; \
 	fi
