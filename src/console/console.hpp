@@ -13,8 +13,8 @@ namespace zolt::console {
 struct Console {
     platform::Host& host;
     bool output_is_console = false;
-    ConsoleInput input{host.keyboard, host.streams, host.display};
     Screen screen{host.display};
+    ConsoleInput input{host.keyboard, host.streams, host.display, screen};
     OutputChannel channel{};
 };
 

@@ -42,7 +42,13 @@ std::optional<InputKey> read_key(ConsoleInput& input, KeyRead read) {
     const bool wait = read != KeyRead::WaitingLineKey;
     if (wait) input.display.flush();
     if (!input.is_console) return redirected_key(input, read);
-    if (wait) return InputKey{input.keyboard.wait()};
+    while (wait) {
+        const platform::Key key = input.keyboard.wait();
+        if (key != platform::display_changed_key) return InputKey{key};
+        screen_follow_display(input.screen);
+        if (read == KeyRead::LineKey) return InputKey{{}, false, true};
+        input.display.flush();
+    }
     if (const std::optional<platform::Key> key = input.keyboard.poll()) return InputKey{*key};
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "console/screen.hpp"
 #include "platform/host.hpp"
 
 namespace zolt::console {
@@ -17,15 +18,21 @@ struct Console;
 struct InputKey {
     platform::Key key{};
     bool is_byte = false;
+    // No key: the display changed under the program and has been drawn again
+    // from the screen model (for LineKey reads only), so the line being
+    // edited is to be drawn again.
+    bool display_changed = false;
 };
 
 enum class KeyRead {
-    // For the line editor: waits for the key. A line end of redirected input,
-    // CR, LF or CR LF, comes as one CR.
+    // For the line editor: waits for the key, or for a change of the
+    // display. A line end of redirected input, CR, LF or CR LF, comes as
+    // one CR.
     LineKey,
     // The same, but from the keyboard only a key that already waits.
     WaitingLineKey,
-    // Waits for the key; every byte of redirected input counts, LF too.
+    // Waits for the key (the display drawn again meanwhile whenever it
+    // changes); every byte of redirected input counts, LF too.
     AnyKey,
 };
 
@@ -33,6 +40,7 @@ struct ConsoleInput {
     platform::Keyboard& keyboard;
     platform::StandardStreams& streams;
     platform::Display& display;      // flushed before each wait, so what is awaited is seen
+    Screen& screen;                  // drawn again when the display changed under the program
     bool is_console = false;         // standard input is the console: keys come from the keyboard
     std::optional<InputKey> held{};  // given back by unread_key
     bool ended = false;              // redirected input has ended

@@ -1,5 +1,6 @@
 #include "console/read_line.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/console.hpp"
@@ -30,16 +31,6 @@ std::optional<EditKey> edit_key(std::optional<InputKey> input) {
     return EditKey{action, static_cast<char>(input->key.code)};
 }
 
-// The next key; the cursor is shown, in the shape of the mode, while the
-// keyboard is awaited. Redirected input that ends inside a line is a failure.
-EditKey wait_for_key(Console& console, const LineEditor& editor) {
-    if (console.input.is_console)
-        console.host.display.set_cursor(
-            true, editor.insert_mode ? platform::CursorShape::Block : platform::CursorShape::Underline);
-    if (const std::optional<EditKey> key = edit_key(read_key(console.input, KeyRead::LineKey))) return *key;
-    raise_error(error::input_past_end);
-}
-
 // Characters typed after the key, while they already wait, up to a group.
 Text waiting_characters(Console& console, char first) {
     Text group(1, first);
@@ -64,6 +55,7 @@ struct LineView {
     int start_column;  // may be columns + 1
     std::uint64_t start_scrolls;
     std::size_t drawn = 0;  // line positions covered on the screen
+    int drawn_columns = 0;  // the screen's width when they were drawn
 
     int columns() const { return screen.columns; }
 
@@ -98,12 +90,29 @@ struct LineView {
         Text text = line.substr(from);
         if (drawn > line.size()) text.append(drawn - line.size(), ' ');
         drawn = line.size();
+        drawn_columns = columns();
         std::size_t first = from;
         if (cell(first) < 0) first = static_cast<std::size_t>(-cell(0));
         if (first >= from + text.size()) return;
         const platform::Position start = write_position(first);
         screen_move_cursor(screen, start.row, start.column);
         screen_write(screen, std::string_view(text).substr(first - from));
+    }
+
+    // After the display was drawn again, perhaps at another width: the line
+    // from its start (which stays in its cell, or the last column plus one),
+    // blanking what its earlier drawing left on the rows it covered, and the
+    // cursor in it.
+    void redraw(const LineEditor& editor) {
+        start_column = std::min(start_column, columns() + 1);
+        if (drawn_columns > 0) {
+            const long long offset = start_column - 1;
+            const long long rows_covered =
+                std::max(1LL, (offset + static_cast<long long>(drawn) + drawn_columns - 1) / drawn_columns);
+            drawn = std::max(drawn, static_cast<std::size_t>(rows_covered * columns() - offset));
+        }
+        draw(editor.line, 0);
+        place_cursor(editor);
     }
 
     // The cursor on the character at the position, or right after the line.
@@ -118,6 +127,25 @@ struct LineView {
     }
 };
 
+// The next key; the cursor is shown, in the shape of the mode, while the
+// keyboard is awaited. When the display changed meanwhile (it was drawn
+// again from the model), the line is drawn again before the wait goes on.
+// Redirected input that ends inside a line is a failure.
+EditKey wait_for_key(Console& console, const LineEditor& editor, LineView& view) {
+    for (;;) {
+        if (console.input.is_console)
+            console.host.display.set_cursor(
+                true, editor.insert_mode ? platform::CursorShape::Block : platform::CursorShape::Underline);
+        const std::optional<InputKey> input = read_key(console.input, KeyRead::LineKey);
+        if (input && input->display_changed) {
+            view.redraw(editor);
+            continue;
+        }
+        if (const std::optional<EditKey> key = edit_key(input)) return *key;
+        raise_error(error::input_past_end);
+    }
+}
+
 void hide_cursor(Console& console) {
     if (console.input.is_console) console.host.display.set_cursor(false, platform::CursorShape::Underline);
 }
@@ -128,7 +156,7 @@ Text read_line(Console& console) {
     LineEditor editor;
     LineView view{console.screen, console.screen.row, console.screen.column, console.screen.scroll_count};
     for (;;) {
-        const EditKey key = wait_for_key(console, editor);
+        const EditKey key = wait_for_key(console, editor, view);
         EditStep step;
         switch (key.action) {
             case EditAction::Type: step = type_characters(editor, waiting_characters(console, key.character)); break;

@@ -172,6 +172,37 @@ void screen_move_cursor(Screen& screen, int row, int column) {
     mirror_cursor(screen);
 }
 
+void screen_follow_display(Screen& screen) {
+    platform::Display& display = screen.display;
+    const int columns = std::max(1, display.columns());
+    const int rows = std::max(1, display.rows());
+    if (columns != screen.columns || rows != screen.rows) {
+        const int bottom = std::max(1, rows - 1);
+        const int lift = std::max(0, screen.row - bottom);
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), blank);
+        const int kept_columns = std::min(columns, screen.columns);
+        for (int row = 1; row <= bottom && row + lift <= screen.rows; ++row) {
+            const auto from = screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_index(screen, row + lift, 1));
+            std::copy(from, from + kept_columns,
+                      cells.begin() + static_cast<std::ptrdiff_t>(row - 1) * static_cast<std::ptrdiff_t>(columns));
+        }
+        screen.cells = std::move(cells);
+        screen.columns = columns;
+        screen.rows = rows;
+        screen.row -= lift;
+        screen.column = std::min(screen.column, columns + 1);
+        screen.scroll_count += static_cast<std::uint64_t>(lift);
+    }
+    display.clear();
+    for (int row = 1; row <= screen.rows; ++row) {
+        const auto first = screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_index(screen, row, 1));
+        std::size_t length = static_cast<std::size_t>(screen.columns);
+        while (length > 0 && first[static_cast<std::ptrdiff_t>(length) - 1] == blank) --length;
+        if (length > 0) display.write_cells(row, 1, std::string_view(reinterpret_cast<const char*>(&*first), length));
+    }
+    mirror_cursor(screen);
+}
+
 void screen_write_direct(Screen& screen, std::string_view bytes) {
     const auto is_line_control = [](std::uint8_t code) { return code == carriage_return || code == line_feed; };
     write_runs(screen, bytes, is_line_control, [&screen](std::uint8_t code) {

@@ -36,4 +36,13 @@ void screen_write_direct(Screen& screen, std::string_view bytes);
 // be columns + 1, beyond the last column.
 void screen_move_cursor(Screen& screen, int row, int column);
 
+// The display changed under the program: it has another size, or it was
+// someone else's for a while. The model takes the display's size, its cells
+// kept at the top left (cut, or padded with blanks) and its last row blank
+// outside the window; the cursor keeps its cell, and when that is now below
+// the window the content scrolls up until the cursor is on the window's
+// bottom row (counted as scrolls, so a line being edited moves up with it).
+// Then the whole display is drawn again from the model.
+void screen_follow_display(Screen& screen);
+
 }  // namespace zolt::console

@@ -59,11 +59,16 @@ struct Key {
 // and it ends a pause as every key does.
 inline constexpr Key untypeable_key{0, 255};
 
+// No key: what a wait gives when the display changed under the program (its
+// size, or the terminal given back after a stop). The display has its new
+// size, and everything on it is to be drawn again from the model.
+inline constexpr Key display_changed_key{0, 254};
+
 struct Keyboard {
     virtual ~Keyboard() = default;
     // A waiting key, taken out of the buffer; nullopt at once when none waits.
     virtual std::optional<Key> poll() = 0;
-    // Blocks until a key comes (never spins).
+    // Blocks until a key comes (never spins), or display_changed_key.
     virtual Key wait() = 0;
     // Drop every key typed so far.
     virtual void discard_typeahead() = 0;

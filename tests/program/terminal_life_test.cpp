@@ -101,6 +101,8 @@ TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
 
     command("fg");
     ASSERT_TRUE(session_->wait_until_reading_keys());
+    expect_screen([](const Screen& s) { return s.row(s.cursor_row).ends_with(year_prompt + "20"); },
+                  "the prompt and the half-typed year drawn again, the cursor after it");
     session_->type("24");
     session_->send_keys({"Enter"});
     expect_screen([](const Screen& s) { return shows(s, destination_prompt); }, "the destination prompt");
@@ -110,8 +112,7 @@ TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
     session_->type("year.txt");
     session_->send_keys({"Enter"});
     expect_year_file("YEAR.TXT", 2024);
-    expect_screen([](const Screen& s) { return s.row(s.cursor_row).starts_with("$ ") && s.cursor_column == 3; },
-                  "the shell's prompt after the run");
+    expect_screen([](const Screen& s) { return s.row(s.cursor_row) == "$"; }, "the shell's prompt after the run");
     EXPECT_EQ(shell_settings("after"), before) << "the settings after the run";
 }
 
@@ -159,6 +160,94 @@ TEST_F(TerminalLife, KeysTypedBeforeTheProgramIsReady) {
         ended = now.row(now.cursor_row).starts_with("$");
     }
     EXPECT_TRUE(ended) << session_->screen().text();
+}
+
+// ---- A resize: the program alone in a pane that is resized, as a user
+// resizes a terminal window.
+
+class Resized : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        PaneRun run;
+        run.directory = directory_.path;
+        session_ = std::make_unique<TmuxSession>(run);
+        ASSERT_TRUE(session_->wait_until_reading_keys());
+    }
+    Screen expect_screen(const std::function<bool(const Screen&)>& ready, const std::string& what) {
+        auto seen = session_->wait_for(ready);
+        EXPECT_TRUE(seen.ok) << what << ", but the screen is:\n" << seen.screen.text();
+        return seen.screen;
+    }
+    void expect_restored_end(int status) {
+        const auto ending = session_->wait_for_end();
+        ASSERT_TRUE(ending) << "the program did not end:\n" << session_->screen().text();
+        EXPECT_EQ(ending->status, status);
+        EXPECT_EQ(session_->unrestored(*ending), "");
+    }
+
+    TemporaryDirectory directory_;
+    std::unique_ptr<TmuxSession> session_;
+};
+
+// A year typed with 96 blanks after it wraps onto row 2 at 80 columns; at 60
+// x 15 it is drawn again from its start, 43 characters behind the prompt and
+// 57 on row 2, and the line end and the next prompt follow the new width.
+TEST_F(Resized, AtAPromptWithAWrappedLine) {
+    const std::string line = "2024" + std::string(96, ' ');
+    session_->type(line);
+    expect_screen([](const Screen& s) { return s.cursor_row == 2 && s.cursor_column == 38; },
+                  "the line wrapped onto row 2");
+    session_->resize(60, 15);
+    Screen seen = expect_screen([](const Screen& s) { return s.cursor_row == 2 && s.cursor_column == 58; },
+                                "the cursor after the line drawn again at 60 columns");
+    EXPECT_EQ(seen.row(1), "Year(1899-2031)? 2024");
+    EXPECT_EQ(seen.row(2), "");  // blanks
+    EXPECT_EQ(seen.rows.size(), 15u);
+    session_->send_keys({"Enter"});
+    seen = expect_screen([](const Screen& s) { return s.row(3) == trimmed(destination_prompt); },
+                         "the destination prompt on row 3");
+    EXPECT_EQ(seen.cursor_column, static_cast<int>(destination_prompt.size()) + 1);
+    session_->send_keys({"C-c"});
+    expect_screen([](const Screen& s) { return s.row(4) == "Hit any key to return to system"; }, "the key request");
+    for (int i = 0; i < 50 && !session_->wait_for_end(std::chrono::milliseconds(200)); ++i) session_->send_keys({"x"});
+    expect_restored_end(0);
+}
+
+// Shrunk to 60 x 15 at "More:", the page keeps its top rows cut at column 60
+// and scrolls up so that "More:" is on row 14, the window's last row; the
+// next month is drawn for 60 x 15: its 71-character lines wrap, the window
+// scrolls, and "More:" is on row 14 again.
+TEST_F(Resized, AtMore) {
+    session_->type("2024");
+    session_->send_keys({"Enter"});
+    session_->type("d");
+    session_->send_keys({"Enter"});
+    const std::vector<std::string> january = page_lines(2024, 1, Medium::Display);
+    expect_screen([&](const Screen& s) { return s.row(static_cast<int>(january.size())) == "More:"; },
+                  "January's page and \"More:\"");
+    const int more_row = static_cast<int>(january.size());
+    session_->resize(60, 15);
+    Screen seen = expect_screen([](const Screen& s) { return s.rows.size() == 15 && s.row(14) == "More:"; },
+                                "\"More:\" on row 14 after the shrink");
+    EXPECT_EQ(seen.cursor_row, 14);
+    EXPECT_EQ(seen.cursor_column, 6);
+    for (int row = 1; row < 14; ++row)
+        EXPECT_EQ(seen.row(row), trimmed(january[static_cast<std::size_t>(row + more_row - 14 - 1)].substr(0, 60)))
+            << "row " << row;
+    EXPECT_EQ(seen.row(15), "");
+
+    session_->send_keys({"x"});
+    seen = expect_screen(
+        [](const Screen& s) { return s.row(14) == "More:" && s.row(1).find("Feburary") == std::string::npos; },
+        "February drawn for 60 x 15, \"More:\" on row 14");
+    // The page's last rule line, 71 characters, wrapped at 60 above "More:".
+    const std::vector<std::string> february = page_lines(2024, 2, Medium::Display);
+    const std::string& rule = february[february.size() - 2];
+    EXPECT_EQ(seen.row(12), rule.substr(0, 60));
+    EXPECT_EQ(seen.row(13), trimmed(rule.substr(60)));
+    session_->send_keys(std::vector<std::string>(11, "x"));  // the pauses after February to December
+    expect_restored_end(0);
 }
 
 }  // namespace

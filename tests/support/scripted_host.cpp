@@ -32,6 +32,12 @@ void ScriptedDisplay::clear() {
     for (auto& row : grid) row.assign(static_cast<std::size_t>(columns_), ' ');
 }
 
+void ScriptedDisplay::resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    grid.assign(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), '~'));
+}
+
 void ScriptedDisplay::move_cursor(int row, int column) { cursor = {row, column}; }
 
 void ScriptedDisplay::set_cursor(bool visible, platform::CursorShape shape) {

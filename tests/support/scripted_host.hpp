@@ -37,6 +37,10 @@ struct ScriptedDisplay final : platform::Display {
     void bell() override { ++bells; }
     void flush() override { ++flushes; }
 
+    // The terminal takes a new size; what it shows then is left as noise
+    // ('~' everywhere), which only drawing everything again replaces.
+    void resize(int columns, int rows);
+
     // Row `row` (1-based) as text, trailing blanks kept.
     std::string row_text(int row) const;
     // Row `row` with trailing blanks removed.

@@ -228,6 +228,11 @@ std::string TmuxSession::unrestored(const Ending& ending) {
     // A new window's pane, which no program has touched, in the same size.
     const std::string fresh_pane = without_line_end(
         tmux({"new-window", "-d", "-P", "-F", "#{pane_id}", "-t", session, "exec sleep 100000"}).output);
+    // At the pane's size, which a test may have changed.
+    std::istringstream size(tmux({"display-message", "-p", "-t", session, "#{window_width} #{window_height}"}).output);
+    std::string width, height;
+    size >> width >> height;
+    tmux({"resize-window", "-t", fresh_pane, "-x", width, "-y", height});
     const std::string fresh = modes(fresh_pane);
     tmux({"kill-pane", "-t", fresh_pane});
     const std::string now = modes(session);

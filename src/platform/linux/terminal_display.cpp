@@ -107,6 +107,16 @@ void TerminalDisplay::set_cursor(bool visible_now, CursorShape shape_now) {
     shape = shape_now;
 }
 
+void TerminalDisplay::resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    // Too few rows for a region: the whole display (the window is then
+    // scrolled by erasing its one row).
+    const std::string region = window_region(rows);
+    pending += region.empty() ? "\x1b[r" : region;
+    shown.reset();  // setting the region moved the cursor home
+}
+
 void TerminalDisplay::retake() {
     pending += terminal_setup(rows_);
     shown.reset();  // setting the region moved the cursor home

@@ -32,6 +32,9 @@ struct TerminalDisplay final : Display {
     // The terminal was someone else's (the program was stopped): its set-up
     // and the cursor's look are sent again, and its cursor is not known.
     void retake();
+    // The terminal has a new size: the window's scroll region follows it,
+    // and the terminal's cursor is not known.
+    void resize(int columns, int rows);
     // Questions to the terminal, sent with the next flush like every other byte.
     void ask(std::string_view questions) { pending += questions; }
 

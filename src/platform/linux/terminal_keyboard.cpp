@@ -42,13 +42,18 @@ void take_events(TerminalKeyboard& k) {
 // After a stop the terminal is the program's again: its raw modes, and the
 // display's set-up and cursor sent again. In the background the modes
 // cannot be set: the terminal's SIGTTOU stops the program again until it is
-// in the foreground.
+// in the foreground. A new size goes to the display. Either way the next
+// wait tells the console, which draws the display again.
 void follow_terminal(TerminalKeyboard& k) {
     const TerminalChanges changes = take_terminal_changes();
-    if (!k.display || !changes.resumed) return;
-    if (k.raw_modes) tcsetattr(k.fd, TCSADRAIN, &*k.raw_modes);
-    k.display->retake();
+    if (!k.display || (!changes.resumed && !changes.resized)) return;
+    if (changes.resumed && k.raw_modes) tcsetattr(k.fd, TCSADRAIN, &*k.raw_modes);
+    const std::optional<Size> size = terminal_size(k.fd);
+    const bool resized = size && (size->columns != k.display->columns() || size->rows != k.display->rows());
+    if (resized) k.display->resize(size->columns, size->rows);
+    if (changes.resumed) k.display->retake();
     k.display->flush();
+    if (resized || changes.resumed) k.display_changed = true;
 }
 
 // Reads what the terminal has sent, waiting up to `timeout` for it (-1:
@@ -101,13 +106,18 @@ std::optional<Key> TerminalKeyboard::poll() {
 }
 
 Key TerminalKeyboard::wait() {
-    while (keys.empty()) {
+    for (;;) {
+        // A change of the display comes first, keys typed meanwhile after it.
+        if (display_changed) {
+            display_changed = false;
+            return display_changed_key;
+        }
+        if (!keys.empty()) return take_key(*this);
         throw_if_ending_signal();  // a terminal that hangs up sends SIGHUP
         if (hung_up) return {0, 0};
         if (streams) streams->flush();
         read_input(*this, silence_timeout(decoder));
     }
-    return take_key(*this);
 }
 
 void TerminalKeyboard::discard_typeahead() {

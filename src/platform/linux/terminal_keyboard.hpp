@@ -44,6 +44,7 @@ struct TerminalKeyboard final : Keyboard {
     // taken again after a stop and told the terminal's new size.
     std::optional<termios> raw_modes;
     TerminalDisplay* display = nullptr;
+    bool display_changed = false;  // for the next wait to tell
 };
 
 // Asks the terminal, through the display, where its cursor is (and, with
