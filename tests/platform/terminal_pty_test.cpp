@@ -340,8 +340,17 @@ TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheNextWaitTakesItAgain) {
         host.display.set_cursor(true, CursorShape::Block);
         host.display.write_cells(1, 1, "S");
         host.display.flush();
-        checks.expect(host.keyboard.wait() == Key{26, 44}, 10);  // Ctrl-Z typed is a key
-        checks.expect(host.keyboard.wait() == Key{'g', 0}, 11);
+        // The keys, and once the word that the display changed (to be drawn
+        // again), which comes before the keys still queued.
+        bool told = false;
+        const auto next_key = [&] {
+            Key key = host.keyboard.wait();
+            for (; key == display_changed_key; key = host.keyboard.wait()) told = true;
+            return key;
+        };
+        checks.expect(next_key() == Key{26, 44}, 10);  // Ctrl-Z typed is a key
+        checks.expect(next_key() == Key{'g', 0}, 11);
+        checks.expect(told, 12);
         host.process.exit(checks.status);
     });
     ASSERT_TRUE(read_until(questions));
