@@ -82,7 +82,8 @@ struct StandardStreams {
     virtual bool input_is_console() = 0;
     // One byte of standard input; nullopt at its end (or when it is closed).
     virtual std::optional<std::uint8_t> read_byte() = 0;
-    // Bytes to standard output, unchanged. Never fails.
+    // Bytes to standard output, unchanged. Never fails; waiting for a pipe
+    // or terminal to take them, it may throw Terminated.
     virtual void write(std::string_view bytes) = 0;
 };
 
@@ -115,8 +116,9 @@ struct FileSystem {
     // The first ordinary file in the pattern's directory whose name matches
     // the pattern's last component, matched the PC's way ignoring case.
     virtual FoundFile find_first(std::string_view full_pattern) = 0;
-    // Open for writing without emptying; a missing file is created, closed
-    // and opened again.
+    // Open for writing without emptying; a missing file is created. A name
+    // find_first looked up is opened by that lookup: found missing, it is
+    // created without following anything that appeared there meanwhile.
     virtual OpenedFile open_output(std::string_view full_name) = 0;
     virtual ErrorCode truncate(int handle) = 0;
     virtual WriteResult write(int handle, std::string_view bytes) = 0;
@@ -165,10 +167,12 @@ struct Process {
     [[noreturn]] virtual void end_by_signal(int signal_number) = 0;
 };
 
-// Thrown by a host call that waits (for a key, for standard input, for a
-// device to take a byte) when the process has been told to end (SIGTERM,
-// SIGHUP, SIGQUIT): the program closes its output channel, so nothing held
-// for a file is lost, and ends by that signal.
+// Thrown by a host call that waits (for a key, for standard input, for the
+// display, standard output or a device to take bytes, for a FIFO's reader)
+// when the process has been told to end (SIGTERM, SIGHUP, SIGQUIT or another
+// signal that ends a process): the program closes its output channel, so
+// nothing held for a file is lost, and ends by that signal. Once told to
+// end, nothing waits any more.
 struct Terminated {
     int signal_number;
 };

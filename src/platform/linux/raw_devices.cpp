@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/linux/exit_stack.hpp"
+
 namespace zolt::platform {
 
 void RawDevices::make_raw(int fd) {
@@ -15,7 +17,8 @@ void RawDevices::make_raw(int fd) {
 void RawDevices::restore(int fd) {
     const auto found = std::find_if(saved.begin(), saved.end(), [fd](const auto& entry) { return entry.first == fd; });
     if (found == saved.end()) return;
-    tcsetattr(fd, TCSADRAIN, &found->second);
+    // Once told to end, nothing waits for a device that has stopped.
+    tcsetattr(fd, pending_ending_signal() != 0 ? TCSANOW : TCSADRAIN, &found->second);
     saved.erase(found);
 }
 

@@ -68,8 +68,9 @@ bool is_linux_console(int fd) {
     return ioctl(fd, KDGKBTYPE, &type) == 0;
 }
 
+// Waiting for a terminal that takes no output, until told to end.
 void set_modes(int fd, const termios& modes) {
-    while (tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+    while (tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR && pending_ending_signal() == 0) {
     }
 }
 
