@@ -40,9 +40,10 @@ TEST_FILES  := /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.
                /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a:libclang-rt-dev
 DEB_TOOLS   := $(BUILD_TOOLS) dpkg-deb:dpkg strip:binutils
 
-# A build that shows the compiler's warnings and errors, not its progress.
+# A build that shows the compiler's warnings and errors, not its progress nor
+# the status lines of cmake's own re-run when CMakeLists.txt changed.
 QUIET_BUILD = cmake --build $(1) --target $(2) -j $(JOBS) 2>&1 \
-  | { grep -v -E '^\[ *[0-9]+%\] |^Consolidate compiler generated dependencies' || true; }; \
+  | { grep -v -E '^\[ *[0-9]+%\] |^Consolidate compiler generated dependencies|^-- ' || true; }; \
   exit $${PIPESTATUS[0]}
 # The optimised program's configuration in folder $(1) for prefix $(2): no
 # tests, so a compiler and cmake do. Only a new folder or another prefix runs
