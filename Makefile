@@ -153,9 +153,11 @@ spooler-deps:
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing for the spooler tests:$$missing"; \
+	    log=$$(mktemp); \
 	    { apt-get -o DPkg::Lock::Timeout=600 update -qq && \
-	      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq $$missing; } || \
-	      echo "not installed:$$missing; the spooler tests will skip"; \
+	      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq $$missing; \
+	    } >$$log 2>&1 || { cat $$log; echo "not installed:$$missing; the spooler tests will skip"; }; \
+	    rm -f $$log; \
 	  else \
 	    echo "the spooler tests will skip without:$$missing (sudo apt-get update && sudo apt-get install$$missing)"; \
 	  fi; \

@@ -36,10 +36,15 @@ missing=$(missing_packages)
 if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ]; then
     echo "installing:$missing"
-    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    # apt-get's own lines only when it fails
+    log=$(mktemp)
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-      --no-install-recommends $missing >/dev/null
+    if ! { apt-get -o DPkg::Lock::Timeout=600 update -qq &&
+      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+        --no-install-recommends $missing; } >"$log" 2>&1; then
+      cat "$log" >&2
+    fi
+    rm -f "$log"
     missing=$(missing_packages)
     [ -z "$missing" ] || { echo "still missing after apt-get install:$missing" >&2; exit 1; }
   else

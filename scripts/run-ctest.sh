@@ -23,9 +23,15 @@ while IFS=$'\t' read -r number name outcome; do
     Passed) passed=$((passed + 1)) ;;
     *Skipped* | *"Not Run (Disabled)"*)
       skipped=$((skipped + 1))
-      reason=$(sed -n -E "s/^$number: (skipped: .*|.*Skipped$)/\1/p" "$log" | tail -1)
       printf 'skipped %s\n' "$name"
-      [ -n "$reason" ] && printf '  %s\n' "$reason"
+      # a script's "skipped: why", or GoogleTest's "file:line: Skipped" and
+      # the message under it
+      awk -v prefix="$number: " 'index($0, prefix) == 1 {
+          line = substr($0, length(prefix) + 1)
+          if (under_skipped) print "  " line
+          under_skipped = line ~ /: Skipped$/
+          if (under_skipped || line ~ /^skipped: /) print "  " line
+        }' "$log"
       ;;
     *)
       failed=$((failed + 1))
