@@ -146,22 +146,7 @@ deps: test-deps
 SPOOLER_FILES := /usr/sbin/cupsd:cups /usr/bin/lp:cups-client /usr/lib/cups/filter/texttopdf:cups-filters
 
 spooler-deps:
-	@missing=""; \
-	for pair in $(SPOOLER_FILES); do \
-	  [ -e $${pair%%:*} ] || missing="$$missing $${pair##*:}"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "installing for the spooler tests:$$missing"; \
-	    log=$$(mktemp); \
-	    { apt-get -o DPkg::Lock::Timeout=600 update -qq && \
-	      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq $$missing; \
-	    } >$$log 2>&1 || { cat $$log; echo "not installed:$$missing; the spooler tests will skip"; }; \
-	    rm -f $$log; \
-	  else \
-	    echo "the spooler tests will skip without:$$missing (sudo apt-get update && sudo apt-get install$$missing)"; \
-	  fi; \
-	fi
+	@scripts/check-deps.sh --optional spooler --recommends "" "$(SPOOLER_FILES)"
 
 # The real xterm on a private virtual display that the key tests drive:
 # installed when `make test` runs as root; without it those tests skip and
@@ -170,18 +155,4 @@ XTERM_FILES := /usr/bin/Xvfb:xvfb /usr/bin/xterm:xterm /usr/bin/xdotool:xdotool 
                /usr/share/fonts/X11/misc/fonts.alias:xfonts-base
 
 xterm-deps:
-	@missing=""; \
-	for pair in $(XTERM_FILES); do \
-	  [ -e $${pair%%:*} ] || missing="$$missing $${pair##*:}"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "installing for the xterm tests:$$missing"; \
-	    { apt-get -o DPkg::Lock::Timeout=600 update -qq && \
-	      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-	        --no-install-recommends $$missing >/dev/null; } || \
-	      echo "not installed:$$missing; the xterm tests will skip"; \
-	  else \
-	    echo "the xterm tests will skip without:$$missing (sudo apt-get update && sudo apt-get install$$missing)"; \
-	  fi; \
-	fi
+	@scripts/check-deps.sh --optional xterm "" "$(XTERM_FILES)"

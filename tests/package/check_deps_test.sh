@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The check each make target runs first: a missing package is named with
-# apt-get update first for a user who is not root, and a cmake older than
-# CMakeLists.txt asks for is caught with the version needed.
+# apt-get update first for a user who is not root (an optional one with the
+# tests that will skip), and a cmake older than CMakeLists.txt asks for is
+# caught with the version needed.
 . "$(dirname "$0")/lib.sh"
 check=$scratch/tree/scripts/check-deps.sh
 mkdir -p "$scratch/tree/scripts"
@@ -24,6 +25,13 @@ out=$(as_user "$check" "cmake:cmake zolt-test-no-such-command:zolt-test-package"
 grep -q "missing Debian packages: zolt-test-package" <<<"$out" || fail "no missing package named: $out"
 grep -q "sudo apt-get update && sudo apt-get install zolt-test-package" <<<"$out" ||
   fail "the hint is not apt-get update, then apt-get install: $out"
+
+# Packages that only some tests need: the check says those tests will skip,
+# and passes.
+out=$(as_user "$check" --optional printer "" "/nonexistent/zolt-test-file:zolt-test-package" 2>&1) ||
+  fail "the check of optional packages failed: $out"
+grep -q "the printer tests will skip without: zolt-test-package (sudo apt-get update && sudo apt-get install zolt-test-package)" <<<"$out" ||
+  fail "no skip named for a missing optional package: $out"
 
 # A cmake that is too old, as root and as anyone.
 mkdir "$scratch/old"
