@@ -36,9 +36,10 @@ cp "$debian/lintian-overrides" "$root/usr/share/lintian/overrides/zolt"
 
 # The program holds the C and C++ libraries (it is linked statically), so the
 # package names the sources they were built from.
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:FILEPATH=//p' "$build/CMakeCache.txt")
 built_using=""
 for library in libc.a libstdc++.a; do
-  file=$(readlink -f "$(c++ -print-file-name=$library)")
+  file=$(readlink -f "$("$compiler" -print-file-name=$library)")
   owner=$(dpkg -S "$file" | head -1 | cut -d: -f1)
   entry=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$owner")
   built_using=${built_using:+$built_using, }$entry
