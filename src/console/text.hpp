@@ -1,7 +1,7 @@
 #pragma once
-// Texts and the value and text operations: number texts, runs of blanks and
-// characters, length, concatenation, lower-casing, equality, substrings and
-// the system date as text. Every failure is raised, never returned.
+// Texts and the text operations the dialogue uses: a character as a text,
+// concatenation, lower-casing, equality, substrings and the system date as
+// text. Every failure is raised, never returned.
 
 #include <cstdint>
 #include <string>
@@ -18,12 +18,7 @@ using Text = std::string;
 
 inline constexpr std::size_t max_text_length = 32767;
 
-Text integer_to_text(std::int16_t value);
-Text single_to_text(float value);
-Text blank_text(int count);
-Text repeat_character(int count, std::string_view pattern);
 Text character_text(int code);
-std::int16_t text_length(std::string_view text);
 Text concatenate(std::string_view a, std::string_view b);
 Text lower_case(std::string_view text);
 // a to z become A to Z; every other byte stays.
