@@ -2,7 +2,8 @@
 // back after a stop. The screen model follows at the next wait (cut or
 // padded at the top left, the cursor kept in the window), the whole display
 // is drawn again from it, and a line being edited is drawn again from its
-// start at the new width.
+// start at the new width. And the key the keyboard gives for a character
+// code page 437 lacks: it ends a pause, and a line rings the bell for it.
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,16 @@ TEST(DisplayChange, ThePauseGoesOnAndAnyKeyEndsIt) {
     EXPECT_EQ(console.screen.row, 14);
     EXPECT_EQ(console.screen.column, 6);
     expect_drawn_from_the_model(console, scripted.display);
+}
+
+TEST(UntypeableKey, RingsTheBellInALineAndTypesNothing) {
+    ScriptedHost scripted;
+    Console console = start_console(scripted.host);
+    scripted.keyboard.type("ab");
+    scripted.keyboard.type({platform::untypeable_key});
+    scripted.keyboard.type({testing::keys::enter});
+    EXPECT_EQ(read_line(console), "ab");
+    EXPECT_EQ(scripted.display.bells, 1);
 }
 
 // The line being edited is drawn again from its start at the new width,
