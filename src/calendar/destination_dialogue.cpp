@@ -1,5 +1,6 @@
 #include "calendar/destination_dialogue.hpp"
 
+#include <source_location>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -12,9 +13,11 @@
 namespace zolt::calendar {
 namespace {
 
-console::Text ask(console::Console& console, std::string_view prompt) {
+// The answer's failure (its input ended) is reported at the question's place.
+console::Text ask(console::Console& console, std::string_view prompt,
+                  std::source_location caller = std::source_location::current()) {
     console::write_console_text(console, prompt);
-    return console::input_text(console);
+    return console::input_text(console, caller);
 }
 
 // The overwrite question, asked until the answer is y or n.

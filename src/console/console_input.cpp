@@ -60,8 +60,8 @@ void discard_typeahead(ConsoleInput& input) {
     input.keyboard.discard_typeahead();
 }
 
-void pause_for_key(Console& console) {
-    if (!read_key(console.input, KeyRead::AnyKey)) end_program(console);
+void pause_for_key(Console& console, std::source_location caller) {
+    if (!read_key(console.input, KeyRead::AnyKey)) end_program(console, caller);
 }
 
 }  // namespace zolt::console

@@ -5,6 +5,7 @@
 // all read through it.
 
 #include <optional>
+#include <source_location>
 
 #include "console/screen.hpp"
 #include "platform/host.hpp"
@@ -60,7 +61,8 @@ void unread_key(ConsoleInput& input, InputKey key);
 void discard_typeahead(ConsoleInput& input);
 
 // The pause after a page: waits for any key (with redirected input, one
-// byte). At the end of redirected input the program ends normally.
-void pause_for_key(Console& console);
+// byte). At the end of redirected input the program ends normally; a
+// failure to close the channel then is reported at the caller.
+void pause_for_key(Console& console, std::source_location caller = std::source_location::current());
 
 }  // namespace zolt::console

@@ -43,10 +43,19 @@ constexpr std::array catalogue{
 
 constexpr std::string_view module_name = "ZOLT    ";  // an 8-character field
 
-// FNV-1a over the call site's file base name and line: the same in every run
-// of the same build, and independent of where the source tree lies.
-std::uint32_t call_site_hash(std::string_view file, int line) {
-    if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+// The file's name from the source tree's top: "src/calendar/program_flow.cpp"
+// whether the compiler gave it so (the build maps the tree's prefix away) or
+// with the tree's absolute path in front.
+std::string_view in_source_tree(std::string_view file) {
+    if (file.starts_with("src/")) return file;
+    if (const std::size_t at = file.rfind("/src/"); at != std::string_view::npos) return file.substr(at + 1);
+    return file;
+}
+
+// FNV-1a over the call site's file name in the source tree and its line: the
+// same in every run and independent of where the tree and the build lie.
+std::uint32_t call_site_hash(std::string_view file, std::uint_least32_t line) {
+    file = in_source_tree(file);
     std::uint32_t hash = 2166136261u;
     auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
     for (const char c : file) mix(static_cast<unsigned char>(c));
@@ -56,14 +65,14 @@ std::uint32_t call_site_hash(std::string_view file, int line) {
 
 }  // namespace
 
-RunError run_error(int code, const char* file, int line) {
+RunError run_error(int code, std::source_location where) {
     if (code <= 0 || code > 255) code = error::illegal_function_call;
-    const std::uint32_t site = call_site_hash(file, line);
+    const std::uint32_t site = call_site_hash(where.file_name(), where.line());
     return RunError{static_cast<ErrorCode>(code), static_cast<std::uint16_t>(site >> 16),
                     static_cast<std::uint16_t>(site & 0xFFFF)};
 }
 
-void raise_error(int code, const char* file, int line) { throw run_error(code, file, line); }
+void raise_error(int code, std::source_location where) { throw run_error(code, where); }
 
 std::string_view message_text(ErrorCode code) {
     for (const auto& entry : catalogue)

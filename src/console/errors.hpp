@@ -2,15 +2,17 @@
 // Run-time errors: raising them, the message catalogue and the report line.
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/error_codes.hpp"
 
 namespace zolt::console {
 
-// A raised run-time error in flight: its code and the call site it came from,
-// as the two 16-bit halves of the report's address.
+// A raised run-time error in flight: its code and the call site it is
+// reported at, as the two 16-bit halves of the report's address.
 struct RunError {
     ErrorCode code;
     std::uint16_t segment;
@@ -18,12 +20,30 @@ struct RunError {
 };
 
 // The error raise_error(code) throws, for a failure caught as something else
-// (running out of memory is "Out of string space").
-RunError run_error(int code, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// (running out of memory is "Out of string space"). The address is a hash of
+// the call site's file name, taken from the source tree's top ("src/..."),
+// and line: the same in every run and every build directory.
+RunError run_error(int code, std::source_location where = std::source_location::current());
 
 // Never returns: throws RunError. Code 0 or a code above 255 raises 5. The
-// call site (file and line, filled in by the compiler) gives the address.
-[[noreturn]] void raise_error(int code, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// call site gives the address, until an operation the calendar called
+// reports it at the calendar's call (reported_at).
+[[noreturn]] void raise_error(int code, std::source_location where = std::source_location::current());
+
+// Runs an operation the calendar calls: an error raised inside it is
+// reported at `caller`, the calendar's call of the operation (the place just
+// after the call of the operation that failed), whatever raised it within.
+// Each such operation takes its caller as a default argument; the outermost
+// one, the calendar's, has the last word.
+template <typename Operation>
+decltype(auto) reported_at(const std::source_location& caller, Operation&& operation) {
+    try {
+        return std::forward<Operation>(operation)();
+    } catch (RunError& error) {
+        error = run_error(error.code, caller);
+        throw;
+    }
+}
 
 // The message of a code; "Unprintable error" for a code without one.
 std::string_view message_text(ErrorCode code);

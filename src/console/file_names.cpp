@@ -117,12 +117,14 @@ FullName full_file_name(platform::FileSystem& files, std::string_view name) {
     return full;
 }
 
-Text find_first_file(platform::FileSystem& files, std::string_view name) {
-    Text pattern = full_file_name(files, name).text;
-    if (is_separator(pattern.back())) pattern += "*.*";  // an empty name part: every file
-    const platform::FoundFile found = files.find_first(pattern);
-    if (found.error != error::none) raise_error(found.error);
-    return found.name;
+Text find_first_file(platform::FileSystem& files, std::string_view name, std::source_location caller) {
+    return reported_at(caller, [&] {
+        Text pattern = full_file_name(files, name).text;
+        if (is_separator(pattern.back())) pattern += "*.*";  // an empty name part: every file
+        const platform::FoundFile found = files.find_first(pattern);
+        if (found.error != error::none) raise_error(found.error);
+        return found.name;
+    });
 }
 
 }  // namespace zolt::console

@@ -243,9 +243,8 @@ void put(Console& console, std::string_view text, bool line_end) {
     }
 }
 
-}  // namespace
-
-void open_output(Console& console, std::string_view name) {
+// Opening channel 1 on a name: the screen, a printer port or a file.
+void open_channel(Console& console, std::string_view name) {
     if (console.channel.kind != ChannelKind::Closed) raise_error(error::file_already_open);
     if (name.empty()) raise_error(error::bad_file_name_or_number);
     const std::optional<DeviceName> device = device_name(name);
@@ -260,12 +259,22 @@ void open_output(Console& console, std::string_view name) {
     }
 }
 
-void write_text(Console& console, std::string_view text) {
-    if (!put_into_block(console.channel, text, false)) put(console, text, false);
+}  // namespace
+
+void open_output(Console& console, std::string_view name, std::source_location caller) {
+    reported_at(caller, [&] { open_channel(console, name); });
 }
 
-void write_line(Console& console, std::string_view text) {
-    if (!put_into_block(console.channel, text, true)) put(console, text, true);
+void write_text(Console& console, std::string_view text, std::source_location caller) {
+    reported_at(caller, [&] {
+        if (!put_into_block(console.channel, text, false)) put(console, text, false);
+    });
+}
+
+void write_line(Console& console, std::string_view text, std::source_location caller) {
+    reported_at(caller, [&] {
+        if (!put_into_block(console.channel, text, true)) put(console, text, true);
+    });
 }
 
 void close_all_channels(Console& console) {

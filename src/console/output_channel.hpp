@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,12 @@ struct OutputChannel {
     std::array<PrinterPort, 4> ports{};  // 1..3; not reset when the channel closes
 };
 
-void open_output(Console& console, std::string_view name);
-void write_text(Console& console, std::string_view text);
-void write_line(Console& console, std::string_view text);
+// These the calendar calls: a failure is reported at the caller (see
+// reported_at).
+void open_output(Console& console, std::string_view name,
+                 std::source_location caller = std::source_location::current());
+void write_text(Console& console, std::string_view text, std::source_location caller = std::source_location::current());
+void write_line(Console& console, std::string_view text, std::source_location caller = std::source_location::current());
 void close_all_channels(Console& console);
 
 }  // namespace zolt::console

@@ -58,12 +58,12 @@ void end_with_break(Console& console) {
     exit_program(console, status_normal);
 }
 
-void end_program(Console& console) {
+void end_program(Console& console, std::source_location caller) {
     try {
         close_all_channels(console);
     } catch (const RunError& error) {
         // The last block not written is a failure, not a normal end.
-        end_with_error(console, error);
+        end_with_error(console, run_error(error.code, caller));
     }
     exit_program(console, status_normal);
 }

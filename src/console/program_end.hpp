@@ -2,6 +2,8 @@
 // The program's ends: the error report, the break and the normal end. Each
 // closes the channel and ends the process through the host.
 
+#include <source_location>
+
 #include "console/errors.hpp"
 
 namespace zolt::console {
@@ -12,8 +14,9 @@ struct Console;
 [[noreturn]] void end_with_error(Console& console, const RunError& error);
 // "*Break*" at the cursor, the channel closed, the key wait, status 0.
 [[noreturn]] void end_with_break(Console& console);
-// The channel closed, nothing written, status 0.
-[[noreturn]] void end_program(Console& console);
+// The channel closed, nothing written, status 0; a failure to close it is
+// reported at the caller (see reported_at).
+[[noreturn]] void end_program(Console& console, std::source_location caller = std::source_location::current());
 // Told to end by a signal while waiting: the channel closed, so what is held
 // for a file is written, and the process ends by the signal.
 [[noreturn]] void end_by_signal(Console& console, int signal_number);

@@ -32,8 +32,12 @@ ScannedItem read_item(Console& console, ItemKind kind) {
 
 }  // namespace
 
-std::int16_t input_integer(Console& console) { return read_item(console, ItemKind::Integer).integer; }
+std::int16_t input_integer(Console& console, std::source_location caller) {
+    return reported_at(caller, [&] { return read_item(console, ItemKind::Integer).integer; });
+}
 
-Text input_text(Console& console) { return read_item(console, ItemKind::String).text; }
+Text input_text(Console& console, std::source_location caller) {
+    return reported_at(caller, [&] { return read_item(console, ItemKind::String).text; });
+}
 
 }  // namespace zolt::console

@@ -4,6 +4,7 @@
 // text. Every failure is raised, never returned.
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,9 @@ using Text = std::string;
 inline constexpr std::size_t max_text_length = 32767;
 
 Text character_text(int code);
-Text concatenate(std::string_view a, std::string_view b);
+// A result longer than a text can be is reported at the caller (see
+// reported_at).
+Text concatenate(std::string_view a, std::string_view b, std::source_location caller = std::source_location::current());
 Text lower_case(std::string_view text);
 // a to z become A to Z; every other byte stays.
 inline char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
