@@ -18,10 +18,10 @@ done
 if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ]; then
     echo "installing:$missing"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+    apt-get -o DPkg::Lock::Timeout=600 update -qq && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq $missing >/dev/null
   else
     echo "the benchmark needs these Debian packages:$missing"
-    echo "install them with: sudo apt-get install$missing"
+    echo "install them with: sudo apt-get update && sudo apt-get install$missing"
     exit 1
   fi
 fi
