@@ -1,10 +1,10 @@
 #include "calendar/destination_dialogue.hpp"
 
-#include <source_location>
 #include <string_view>
 
 #include "console/console.hpp"
 #include "console/console_output.hpp"
+#include "console/errors.hpp"
 #include "console/file_names.hpp"
 #include "console/output_channel.hpp"
 #include "console/prompted_input.hpp"
@@ -15,7 +15,7 @@ namespace {
 
 // The answer's failure (its input ended) is reported at the question's place.
 console::Text ask(console::Console& console, std::string_view prompt,
-                  std::source_location caller = std::source_location::current()) {
+                  console::CallSite caller = console::CallSite::here()) {
     console::write_console_text(console, prompt);
     return console::input_text(console, caller);
 }

@@ -60,7 +60,7 @@ void discard_typeahead(ConsoleInput& input) {
     input.keyboard.discard_typeahead();
 }
 
-void pause_for_key(Console& console, std::source_location caller) {
+void pause_for_key(Console& console, CallSite caller) {
     if (!read_key(console.input, KeyRead::AnyKey)) end_program(console, caller);
 }
 

@@ -5,8 +5,8 @@
 // all read through it.
 
 #include <optional>
-#include <source_location>
 
+#include "console/errors.hpp"
 #include "console/screen.hpp"
 #include "platform/host.hpp"
 
@@ -63,6 +63,6 @@ void discard_typeahead(ConsoleInput& input);
 // The pause after a page: waits for any key (with redirected input, one
 // byte). At the end of redirected input the program ends normally; a
 // failure to close the channel then is reported at the caller.
-void pause_for_key(Console& console, std::source_location caller = std::source_location::current());
+void pause_for_key(Console& console, CallSite caller = CallSite::here());
 
 }  // namespace zolt::console

@@ -54,7 +54,7 @@ std::string_view in_source_tree(std::string_view file) {
 
 // FNV-1a over the call site's file name in the source tree and its line: the
 // same in every run and independent of where the tree and the build lie.
-std::uint32_t call_site_hash(std::string_view file, std::uint_least32_t line) {
+std::uint32_t call_site_hash(std::string_view file, unsigned line) {
     file = in_source_tree(file);
     std::uint32_t hash = 2166136261u;
     auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
@@ -65,14 +65,14 @@ std::uint32_t call_site_hash(std::string_view file, std::uint_least32_t line) {
 
 }  // namespace
 
-RunError run_error(int code, std::source_location where) {
+RunError run_error(int code, CallSite where) {
     if (code <= 0 || code > 255) code = error::illegal_function_call;
-    const std::uint32_t site = call_site_hash(where.file_name(), where.line());
+    const std::uint32_t site = call_site_hash(where.file, where.line);
     return RunError{static_cast<ErrorCode>(code), static_cast<std::uint16_t>(site >> 16),
                     static_cast<std::uint16_t>(site & 0xFFFF)};
 }
 
-void raise_error(int code, std::source_location where) { throw run_error(code, where); }
+void raise_error(int code, CallSite where) { throw run_error(code, where); }
 
 std::string_view message_text(ErrorCode code) {
     for (const auto& entry : catalogue)

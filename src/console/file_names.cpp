@@ -117,7 +117,7 @@ FullName full_file_name(platform::FileSystem& files, std::string_view name) {
     return full;
 }
 
-Text find_first_file(platform::FileSystem& files, std::string_view name, std::source_location caller) {
+Text find_first_file(platform::FileSystem& files, std::string_view name, CallSite caller) {
     return reported_at(caller, [&] {
         Text pattern = full_file_name(files, name).text;
         if (is_separator(pattern.back())) pattern += "*.*";  // an empty name part: every file

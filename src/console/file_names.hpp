@@ -2,8 +2,7 @@
 // File names: the rules that turn a typed name into a full name, and the
 // file-exists test.
 
-#include <source_location>
-
+#include "console/errors.hpp"
 #include "console/text.hpp"
 #include "platform/host.hpp"
 
@@ -24,7 +23,6 @@ FullName full_file_name(platform::FileSystem& files, std::string_view name);
 // The host's name of the first ordinary file matching the name (patterns
 // allowed), or the empty text. A failure is reported at the caller (see
 // reported_at).
-Text find_first_file(platform::FileSystem& files, std::string_view name,
-                     std::source_location caller = std::source_location::current());
+Text find_first_file(platform::FileSystem& files, std::string_view name, CallSite caller = CallSite::here());
 
 }  // namespace zolt::console

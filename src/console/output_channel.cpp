@@ -261,17 +261,17 @@ void open_channel(Console& console, std::string_view name) {
 
 }  // namespace
 
-void open_output(Console& console, std::string_view name, std::source_location caller) {
+void open_output(Console& console, std::string_view name, CallSite caller) {
     reported_at(caller, [&] { open_channel(console, name); });
 }
 
-void write_text(Console& console, std::string_view text, std::source_location caller) {
+void write_text(Console& console, std::string_view text, CallSite caller) {
     reported_at(caller, [&] {
         if (!put_into_block(console.channel, text, false)) put(console, text, false);
     });
 }
 
-void write_line(Console& console, std::string_view text, std::source_location caller) {
+void write_line(Console& console, std::string_view text, CallSite caller) {
     reported_at(caller, [&] {
         if (!put_into_block(console.channel, text, true)) put(console, text, true);
     });

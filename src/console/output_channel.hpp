@@ -3,9 +3,10 @@
 
 #include <array>
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "console/errors.hpp"
 
 namespace zolt::console {
 
@@ -36,10 +37,9 @@ struct OutputChannel {
 
 // These the calendar calls: a failure is reported at the caller (see
 // reported_at).
-void open_output(Console& console, std::string_view name,
-                 std::source_location caller = std::source_location::current());
-void write_text(Console& console, std::string_view text, std::source_location caller = std::source_location::current());
-void write_line(Console& console, std::string_view text, std::source_location caller = std::source_location::current());
+void open_output(Console& console, std::string_view name, CallSite caller = CallSite::here());
+void write_text(Console& console, std::string_view text, CallSite caller = CallSite::here());
+void write_line(Console& console, std::string_view text, CallSite caller = CallSite::here());
 void close_all_channels(Console& console);
 
 }  // namespace zolt::console

@@ -58,7 +58,7 @@ void end_with_break(Console& console) {
     exit_program(console, status_normal);
 }
 
-void end_program(Console& console, std::source_location caller) {
+void end_program(Console& console, CallSite caller) {
     try {
         close_all_channels(console);
     } catch (const RunError& error) {

@@ -2,8 +2,6 @@
 // The program's ends: the error report, the break and the normal end. Each
 // closes the channel and ends the process through the host.
 
-#include <source_location>
-
 #include "console/errors.hpp"
 
 namespace zolt::console {
@@ -16,7 +14,7 @@ struct Console;
 [[noreturn]] void end_with_break(Console& console);
 // The channel closed, nothing written, status 0; a failure to close it is
 // reported at the caller (see reported_at).
-[[noreturn]] void end_program(Console& console, std::source_location caller = std::source_location::current());
+[[noreturn]] void end_program(Console& console, CallSite caller = CallSite::here());
 // Told to end by a signal while waiting: the channel closed, so what is held
 // for a file is written, and the process ends by the signal.
 [[noreturn]] void end_by_signal(Console& console, int signal_number);

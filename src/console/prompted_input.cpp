@@ -32,11 +32,11 @@ ScannedItem read_item(Console& console, ItemKind kind) {
 
 }  // namespace
 
-std::int16_t input_integer(Console& console, std::source_location caller) {
+std::int16_t input_integer(Console& console, CallSite caller) {
     return reported_at(caller, [&] { return read_item(console, ItemKind::Integer).integer; });
 }
 
-Text input_text(Console& console, std::source_location caller) {
+Text input_text(Console& console, CallSite caller) {
     return reported_at(caller, [&] { return read_item(console, ItemKind::String).text; });
 }
 

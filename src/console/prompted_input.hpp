@@ -3,8 +3,8 @@
 // until the line holds exactly one item of the wanted kind.
 
 #include <cstdint>
-#include <source_location>
 
+#include "console/errors.hpp"
 #include "console/text.hpp"
 
 namespace zolt::console {
@@ -12,7 +12,7 @@ namespace zolt::console {
 struct Console;
 
 // A failure is reported at the caller (see reported_at).
-std::int16_t input_integer(Console& console, std::source_location caller = std::source_location::current());
-Text input_text(Console& console, std::source_location caller = std::source_location::current());
+std::int16_t input_integer(Console& console, CallSite caller = CallSite::here());
+Text input_text(Console& console, CallSite caller = CallSite::here());
 
 }  // namespace zolt::console

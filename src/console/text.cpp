@@ -12,7 +12,7 @@ Text character_text(int code) {
     return Text(1, static_cast<char>(code));
 }
 
-Text concatenate(std::string_view a, std::string_view b, std::source_location caller) {
+Text concatenate(std::string_view a, std::string_view b, CallSite caller) {
     if (a.size() + b.size() > max_text_length) raise_error(error::illegal_function_call, caller);
     Text joined;
     joined.reserve(a.size() + b.size());

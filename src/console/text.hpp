@@ -4,9 +4,10 @@
 // text. Every failure is raised, never returned.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "console/errors.hpp"
 
 namespace zolt::platform {
 struct Clock;
@@ -22,7 +23,7 @@ inline constexpr std::size_t max_text_length = 32767;
 Text character_text(int code);
 // A result longer than a text can be is reported at the caller (see
 // reported_at).
-Text concatenate(std::string_view a, std::string_view b, std::source_location caller = std::source_location::current());
+Text concatenate(std::string_view a, std::string_view b, CallSite caller = CallSite::here());
 Text lower_case(std::string_view text);
 // a to z become A to Z; every other byte stays.
 inline char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
