@@ -25,9 +25,8 @@ DESTDIR      ?=
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 20
 RESULTS      := $(TEST_BUILD)/results
-# The test builds (sanitised, strict, fuzz) treat every warning as an error
-# (ON once the tree builds clean).
-WARNINGS_AS_ERRORS := OFF
+# The test builds (sanitised, strict, fuzz) treat every warning as an error.
+WARNINGS_AS_ERRORS := ON
 # Every C++ file of the repository, for the format check and clang-tidy.
 CXX_FILES = $(shell find src tests fuzz bench -name '*.[ch]pp')
 

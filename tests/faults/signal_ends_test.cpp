@@ -85,7 +85,7 @@ TEST_P(EverySignal, RestoresTheTerminalAndEndsTheProgramByIt) {
 INSTANTIATE_TEST_SUITE_P(Signals, EverySignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                            SIGXCPU, SIGPWR, SIGSYS, SIGTRAP, SIGIO, SIGSTKFLT),
-                         [](const ::testing::TestParamInfo<int>& info) { return name_of(info.param); });
+                         [](const ::testing::TestParamInfo<int>& param_info) { return name_of(param_info.param); });
 
 // The terminal does not answer the cursor position request (it has 200 ms
 // to): SIGTERM meanwhile ends the program by the signal, without a word.
@@ -156,7 +156,7 @@ TEST_P(SignalWhileStandardOutputIsFull, EndsTheProgramByTheFirstSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileStandardOutputIsFull, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
-                         [](const ::testing::TestParamInfo<int>& info) { return name_of(info.param); });
+                         [](const ::testing::TestParamInfo<int>& param_info) { return name_of(param_info.param); });
 
 // A terminal that has stopped taking output (a frozen emulator, a stalled
 // connection) while the program writes the year's first page to it: one
@@ -185,8 +185,8 @@ TEST_P(SignalWhileTheTerminalTakesNothing, EndsTheProgramWithTheModesRestored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheTerminalTakesNothing, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 1 ? std::string("OneSigterm") : std::string("TwoSigterms");
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                             return param_info.param == 1 ? std::string("OneSigterm") : std::string("TwoSigterms");
                          });
 
 }  // namespace

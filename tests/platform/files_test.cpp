@@ -323,7 +323,9 @@ TEST(LinuxFileSystem, ANameFoundMissingIsCreatedWithoutFollowingWhatAppearsMeanw
         const OpenedFile opened = files.open_output(name);
         EXPECT_EQ(opened.error, error::path_file_access_error);
         EXPECT_EQ(read_file(dir.path / "victim"), "precious");
-        if (!link) EXPECT_EQ(read_file(dir.path / "NEW.TXT"), "theirs");
+        if (!link) {
+            EXPECT_EQ(read_file(dir.path / "NEW.TXT"), "theirs");
+        }
     }
 }
 
