@@ -26,6 +26,17 @@ bool ready_to_write(int fd) {
     }
 }
 
+// A write that may block in the kernel, which an ending signal interrupts
+// however close behind the last check it comes.
+ssize_t blocking_write(int fd, std::string_view piece) {
+    begin_blocking_call();
+    const ssize_t n = ::write(fd, piece.data(), piece.size());
+    const int saved_errno = errno;
+    end_blocking_call();
+    errno = saved_errno;
+    return n;
+}
+
 }  // namespace
 
 WriteOutcome write_waiting(int fd, std::string_view bytes, Blocking blocking) {
@@ -42,12 +53,23 @@ WriteOutcome write_waiting(int fd, std::string_view bytes, Blocking blocking) {
         std::size_t piece = bytes.size() - outcome.written;
         // A blocking descriptor with room takes PIPE_BUF bytes without waiting.
         if (blocking == Blocking::InWrite) piece = std::min<std::size_t>(piece, PIPE_BUF);
-        const ssize_t n = ::write(fd, bytes.data() + outcome.written, piece);
+        // Told to end since the wait: no write that could block starts.
+        if (blocking == Blocking::InWrite && !ended_before && pending_ending_signal() != 0) {
+            outcome.interrupted = true;
+            break;
+        }
+        const ssize_t n = blocking == Blocking::InWrite ? blocking_write(fd, bytes.substr(outcome.written, piece))
+                                                        : ::write(fd, bytes.data() + outcome.written, piece);
         if (n > 0) {
             outcome.written += static_cast<std::size_t>(n);
             room = try_first;
         } else if (n < 0 && errno == EINTR && blocking == Blocking::Never) {
             continue;
+        } else if (n < 0 && errno == EINTR && blocking == Blocking::InWrite && pending_ending_signal() != 0) {
+            // A descriptor may report room it then does not take (a
+            // printer port without poll support does): no second try.
+            (ended_before ? outcome.dropped : outcome.interrupted) = true;
+            break;
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             room = false;
         } else {

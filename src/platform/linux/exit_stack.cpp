@@ -1,6 +1,7 @@
 #include "platform/linux/exit_stack.hpp"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -76,6 +77,43 @@ void run(const UndoStep& step) {
 volatile std::sig_atomic_t ending_signal = 0;
 int wake_pipe[2] = {-1, -1};
 
+// A call that can block in the kernel with nothing beside it to wake it: a
+// signal that comes after the call's last check of ending_signal but before
+// it blocks would leave it blocked. While such a call runs and an ending
+// signal is recorded, a timer sends the kick signal, again and again, and
+// its handler, which does nothing, interrupts the call.
+volatile std::sig_atomic_t in_blocking_call = 0;
+bool have_kick_timer = false;
+timer_t kick_timer;
+constexpr long kick_interval_ns = 10'000'000;
+
+void on_kick_signal(int) {}
+
+// Async-signal-safe: timer_settime only.
+void set_kicks(bool on) {
+    if (!have_kick_timer) return;
+    const timespec every = {0, on ? kick_interval_ns : 0};
+    const itimerspec kicks = {every, every};
+    timer_settime(kick_timer, 0, &kicks, nullptr);
+}
+
+// Kicks go to this thread, the one that makes the blocking calls.
+void make_kick_timer() {
+    if (have_kick_timer) return;
+    const int kick_signal = SIGRTMIN;
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = kick_signal;
+    event._sigev_un._tid = gettid();
+    if (timer_create(CLOCK_MONOTONIC, &event, &kick_timer) != 0) return;
+    set_signal_action(kick_signal, on_kick_signal);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, kick_signal);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);  // a mask inherited from the parent would hold the kicks
+    have_kick_timer = true;
+}
+
 // The signal's action before the program changed it; the default when it
 // has none on the stack.
 struct sigaction earlier_action(int signal_number) {
@@ -115,6 +153,7 @@ void on_ending_signal(int signal_number) {
     ending_signal = signal_number;
     const char wake = 1;
     [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &wake, 1);
+    if (in_blocking_call != 0) set_kicks(true);
     errno = saved_errno;
 }
 
@@ -172,6 +211,7 @@ void ignore_signal(int signal_number) { set_signal_action(signal_number, SIG_IGN
 
 void handle_fatal_signals() {
     if (wake_pipe[0] < 0) open_wake_pipe();
+    make_kick_timer();
     // An ending signal ignored from the start (nohup) stays ignored.
     for (int signal_number : ending_signals) set_signal_action(signal_number, on_ending_signal, true);
     for (int signal_number : crash_signals) set_signal_action(signal_number, on_fatal_signal);
@@ -180,6 +220,18 @@ void handle_fatal_signals() {
 int pending_ending_signal() { return ending_signal; }
 
 int ending_signal_fd() { return wake_pipe[0]; }
+
+void begin_blocking_call() {
+    in_blocking_call = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (ending_signal != 0) set_kicks(true);
+}
+
+void end_blocking_call() {
+    in_blocking_call = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (ending_signal != 0) set_kicks(false);
+}
 
 void throw_if_ending_signal() {
     if (ending_signal != 0) throw Terminated{ending_signal};

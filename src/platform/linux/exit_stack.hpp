@@ -45,6 +45,16 @@ int ending_signal_fd();
 // Throws Terminated when an ending signal has come.
 void throw_if_ending_signal();
 
+// Around a call that can block in the kernel with no poll(2) beside the
+// wake-up (a write to a device or pipe, a drain of a terminal's output),
+// each begin matched by an end once the call has returned. Should the call
+// block once an ending signal is recorded, before the begin or at any time
+// after it (even just before the call blocks), it is interrupted (EINTR)
+// within a few milliseconds: a repeating timer sends it a signal that does
+// nothing, until the end.
+void begin_blocking_call();
+void end_blocking_call();
+
 // Runs the steps that give the terminal back (its writes and modes), the
 // last pushed first, and keeps them on the stack: for a stop, after which
 // the program takes the terminal again. Async-signal-safe.

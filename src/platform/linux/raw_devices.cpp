@@ -1,10 +1,22 @@
 #include "platform/linux/raw_devices.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/linux/exit_stack.hpp"
 
 namespace zolt::platform {
+
+void set_modes_after_output(int fd, const termios& modes) {
+    for (;;) {
+        // The drain waits for a terminal whose output has stopped.
+        begin_blocking_call();
+        const int set = tcsetattr(fd, pending_ending_signal() != 0 ? TCSANOW : TCSADRAIN, &modes);
+        const int failure = errno;
+        end_blocking_call();
+        if (set == 0 || failure != EINTR) return;
+    }
+}
 
 void RawDevices::make_raw(int fd) {
     termios mode;
@@ -17,8 +29,7 @@ void RawDevices::make_raw(int fd) {
 void RawDevices::restore(int fd) {
     const auto found = std::find_if(saved.begin(), saved.end(), [fd](const auto& entry) { return entry.first == fd; });
     if (found == saved.end()) return;
-    // Once told to end, nothing waits for a device that has stopped.
-    tcsetattr(fd, pending_ending_signal() != 0 ? TCSANOW : TCSADRAIN, &found->second);
+    set_modes_after_output(fd, found->second);
     saved.erase(found);
 }
 

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <string>
 
 #include "platform/linux/exit_stack.hpp"
+#include "platform/linux/raw_devices.hpp"
 #include "platform/linux/terminal_display.hpp"
 #include "platform/linux/terminal_keyboard.hpp"
 #include "platform/linux/terminal_signals.hpp"
@@ -68,12 +68,6 @@ bool is_linux_console(int fd) {
     return ioctl(fd, KDGKBTYPE, &type) == 0;
 }
 
-// Waiting for a terminal that takes no output, until told to end.
-void set_modes(int fd, const termios& modes) {
-    while (tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR && pending_ending_signal() == 0) {
-    }
-}
-
 // Bytes the terminal already holds were typed under the modes found: with
 // ICRNL, the terminal turned their Enter into a line feed.
 int cooked_bytes_waiting(int fd, const termios& found) {
@@ -121,7 +115,7 @@ Terminal start_terminal(LinuxStreams& streams) {
     handle_terminal_signals();
     push_undo_modes(fd, found);
     const termios raw = raw_modes(found);
-    set_modes(fd, raw);
+    set_modes_after_output(fd, raw);
 
     const std::optional<Size> size = terminal_size(fd);
     const int columns = size ? size->columns : 80;
