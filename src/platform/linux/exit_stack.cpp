@@ -97,14 +97,15 @@ void set_kicks(bool on) {
     timer_settime(kick_timer, 0, &kicks, nullptr);
 }
 
-// Kicks go to this thread, the one that makes the blocking calls.
+// The timer that kicks a blocking call once the program is told to end.
 void make_kick_timer() {
     if (have_kick_timer) return;
     const int kick_signal = SIGRTMIN;
     sigevent event{};
-    event.sigev_notify = SIGEV_THREAD_ID;
+    // The program has one thread, so a signal to the process reaches the one
+    // that makes the blocking calls.
+    event.sigev_notify = SIGEV_SIGNAL;
     event.sigev_signo = kick_signal;
-    event._sigev_un._tid = gettid();
     if (timer_create(CLOCK_MONOTONIC, &event, &kick_timer) != 0) return;
     set_signal_action(kick_signal, on_kick_signal);
     sigset_t just_this;
