@@ -1,5 +1,6 @@
 #include "platform/linux/descriptors.hpp"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <unistd.h>
@@ -38,6 +39,13 @@ ssize_t blocking_write(int fd, std::string_view piece) {
 }
 
 }  // namespace
+
+int above_standard_handles(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
+}
 
 WriteOutcome write_waiting(int fd, std::string_view bytes, Blocking blocking) {
     const bool ended_before = pending_ending_signal() != 0;

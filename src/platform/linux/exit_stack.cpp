@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/host.hpp"
+#include "platform/linux/descriptors.hpp"
 
 namespace zolt::platform {
 
@@ -163,10 +164,7 @@ void on_ending_signal(int signal_number) {
 void open_wake_pipe() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    for (int i = 0; i < 2; ++i) {
-        wake_pipe[i] = ends[i] > 2 ? ends[i] : fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
-        if (ends[i] != wake_pipe[i]) ::close(ends[i]);
-    }
+    for (int i = 0; i < 2; ++i) wake_pipe[i] = above_standard_handles(ends[i]);
 }
 
 }  // namespace

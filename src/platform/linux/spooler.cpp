@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/linux/descriptors.hpp"
 #include "platform/linux/exit_stack.hpp"
 
 extern char** environ;
@@ -39,15 +40,6 @@ const SpoolerState::Destination* find_destination(const SpoolerState& state, std
     return nullptr;
 }
 
-// Above the standard handles, which may be closed: a pipe end numbered 0 to
-// 2 could be overwritten by the child's own arrangement of them.
-int above_standard(int fd) {
-    if (fd < 0 || fd > 2) return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    ::close(fd);
-    return moved;
-}
-
 struct Pipe {
     int read_end = -1;
     int write_end = -1;
@@ -56,7 +48,7 @@ struct Pipe {
 std::optional<Pipe> make_pipe() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
-    Pipe pipe{above_standard(ends[0]), above_standard(ends[1])};
+    Pipe pipe{above_standard_handles(ends[0]), above_standard_handles(ends[1])};
     if (pipe.read_end >= 0 && pipe.write_end >= 0) return pipe;
     if (pipe.read_end >= 0) ::close(pipe.read_end);
     if (pipe.write_end >= 0) ::close(pipe.write_end);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/linux/descriptors.hpp"
 #include "platform/linux/exit_stack.hpp"
 #include "platform/linux/raw_devices.hpp"
 #include "platform/linux/terminal_display.hpp"
@@ -31,15 +32,6 @@ termios raw_modes(termios modes) {
     modes.c_cc[VMIN] = 0;
     modes.c_cc[VTIME] = 0;
     return modes;
-}
-
-// A descriptor above the standard handles: with one of them closed at
-// start, the terminal must not take its number and pass for it.
-int above_standard_handles(int fd) {
-    if (fd < 0 || fd > 2) return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    ::close(fd);
-    return moved;
 }
 
 // The controlling terminal; without one that can be opened (a sandbox, a
