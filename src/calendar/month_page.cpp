@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 
 #include "console/console.hpp"
@@ -85,7 +86,7 @@ MonthPage lay_out_month(const PageValues& values) {
             ++n;
             if (n < values.first_column || n > last_position) continue;
             const int day = n - values.first_column + 1;
-            char* const digits_end = put_day(cells + (k - 1) * cell_width + 1, day);
+            char* const digits_end = put_day(cells + std::ptrdiff_t{k - 1} * cell_width + 1, day);
             if (day == values.marked_day) std::copy(today_marker.begin(), today_marker.end(), digits_end + day_gap);
             page.last_column = k;
         }

@@ -17,63 +17,91 @@ bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c =
 // No text can hold enough digits to bring an exponent of this size back into range.
 constexpr long long exponent_limit = 1'000'000'000'000LL;
 
+// The significant characters of a text, one at a time; `end` is just past
+// the last one taken.
+struct Scan {
+    std::string_view text;
+    std::size_t next = 0;
+    std::size_t end = 0;
+
+    // The next significant character, -1 at the end of the text.
+    int peek() {
+        while (next < text.size() && ignored_in_number(text[next])) ++next;
+        return next < text.size() ? static_cast<unsigned char>(text[next]) : -1;
+    }
+    void take() { end = ++next; }
+};
+
+// An optional sign; true for a minus.
+bool read_sign(Scan& scan) {
+    const int c = scan.peek();
+    if (c != '+' && c != '-') return false;
+    scan.take();
+    return c == '-';
+}
+
+// The significant digits without leading zeros, and the power of ten of the
+// last of them, so the value is exactly digits x 10^power.
+struct Mantissa {
+    std::string digits;
+    long long power = 0;
+};
+
+// The digits with at most one point among them.
+Mantissa read_mantissa(Scan& scan, NumberReading& reading) {
+    Mantissa mantissa;
+    for (int c = scan.peek(); is_digit(static_cast<char>(c)) || (c == '.' && !reading.point); c = scan.peek()) {
+        scan.take();
+        if (c == '.') {
+            reading.point = true;
+            continue;
+        }
+        if (!mantissa.digits.empty() || c != '0') mantissa.digits += static_cast<char>(c);
+        if (reading.point) {
+            --mantissa.power;
+            ++reading.fraction_digits;
+        }
+    }
+    return mantissa;
+}
+
+// The signed exponent after its letter; its digits beyond any range that
+// matters are read but no longer counted.
+long long read_exponent(Scan& scan) {
+    const bool negative = read_sign(scan);
+    long long exponent = 0;
+    for (int c = scan.peek(); is_digit(static_cast<char>(c)); c = scan.peek()) {
+        scan.take();
+        if (exponent < exponent_limit) exponent = exponent * 10 + (c - '0');
+    }
+    return negative ? -exponent : exponent;
+}
+
+// digits x 10^power as a double; raises Overflow beyond its range.
+double magnitude_of(const Mantissa& mantissa) {
+    // The C library reads an integer with an exponent correctly rounded, and
+    // with no point it does not depend on the locale.
+    const std::string normalised = mantissa.digits + 'e' + std::to_string(mantissa.power);
+    const double magnitude = std::strtod(normalised.c_str(), nullptr);
+    if (std::isinf(magnitude)) raise_error(error::overflow);  // underflow passes silently
+    return magnitude;
+}
+
 }  // namespace
 
 NumberReading read_number(std::string_view text) {
     NumberReading reading;
-    // Walk the pattern over the significant characters only.
-    std::size_t i = 0;
-    auto peek = [&]() -> int {
-        while (i < text.size() && ignored_in_number(text[i])) ++i;
-        return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
-    };
-    auto take = [&] { reading.end = ++i; };
-
-    bool negative = false;
-    if (int c = peek(); c == '+' || c == '-') {
-        negative = c == '-';
-        take();
-    }
-
-    // The significant digits without leading zeros, and the power of ten of
-    // the last of them, so the value is exactly digits x 10^power.
-    std::string digits;
-    long long power = 0;
-    for (int c = peek(); is_digit(static_cast<char>(c)) || (c == '.' && !reading.point); c = peek()) {
-        take();
-        if (c == '.') {
-            reading.point = true;
-        } else {
-            if (!digits.empty() || c != '0') digits += static_cast<char>(c);
-            if (reading.point) {
-                --power;
-                ++reading.fraction_digits;
-            }
-        }
-    }
-
-    if (is_exponent_letter(static_cast<char>(peek()))) {
+    Scan scan{text};
+    const bool negative = read_sign(scan);
+    Mantissa mantissa = read_mantissa(scan, reading);
+    if (is_exponent_letter(static_cast<char>(scan.peek()))) {
         reading.exponent = true;
-        take();
-        bool exponent_negative = false;
-        if (int c = peek(); c == '+' || c == '-') {
-            exponent_negative = c == '-';
-            take();
-        }
-        long long exponent = 0;
-        for (int c = peek(); is_digit(static_cast<char>(c)); c = peek()) {
-            take();
-            if (exponent < exponent_limit) exponent = exponent * 10 + (c - '0');
-        }
-        power += exponent_negative ? -exponent : exponent;
+        scan.take();
+        mantissa.power += read_exponent(scan);
     }
-
-    if (digits.empty()) return reading;
-    // The C library reads an integer with an exponent correctly rounded, and
-    // with no point it does not depend on the locale.
-    const std::string normalised = digits + 'e' + std::to_string(power);
-    const double magnitude = std::strtod(normalised.c_str(), nullptr);
-    if (std::isinf(magnitude)) raise_error(error::overflow);  // underflow passes silently
+    reading.end = scan.end;
+    if (mantissa.digits.empty()) return reading;
+    const double magnitude = magnitude_of(mantissa);
     reading.value = negative ? -magnitude : magnitude;
     return reading;
 }

@@ -60,8 +60,8 @@ TEST(ExistingFile, IsUntouchedWhenInputEndsBeforeTheFileIsOpened) {
     };
     const std::string asked =
         year_prompt + line("2024") + destination_prompt + line("f") + file_prompt + line("name") + overwrite_prompt;
-    for (const Case& c :
-         {Case{"2024\rf\rname\r", asked}, Case{"2024\rf\rname\rn\r", asked + line("n") + year_prompt}}) {
+    const Case cases[] = {{"2024\rf\rname\r", asked}, {"2024\rf\rname\rn\r", asked + line("n") + year_prompt}};
+    for (const Case& c : cases) {
         Replacement run;
         run_over_old_file(run, c.input, std::nullopt);
         EXPECT_EQ(run.result.status, 255) << describe(run.result);

@@ -22,6 +22,8 @@
 namespace zolt::testing {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr unsigned runs = 400;
 
 // Every message the program can report.
@@ -51,59 +53,76 @@ const std::set<std::string> catalogue{"Syntax error",
                                       "Path not found",
                                       "Unprintable error"};
 
+// The answers of each question in turn, and of any question.
+const std::vector<std::vector<std::string>> stages{
+    {"d", "p", "f", "D", "P", "F", "x", "display"},
+    {"1", "2", "3", "4", "0", "a", "cal.txt", "a.b", "x*", "\"q,r\"", "c:x", "d:x", "con", "nul", ""},
+    {"y", "n", "Y", "N", "x"}};
+const std::vector<std::string> answers{"2024", "1899", "2031", "1898", "2032", "d", "p", "f", "1", "y", "n", ""};
+// The bytes of noise: the answer letters, the marks of numbers and file
+// names, and the editing keys.
+const std::string letters = "dpfynDPFYN";
+const std::string marks = "abcehoxzABEHOXZ.&+-!#%@:*? ";
+const std::string editing = "\x08\x1b\x15\x0b\x0e\x02\x06\x05\x12\x1d\x1c\x09\x07\x0c\x0a\x1a\x00\x7f"s;
+
+// The random choices of one run, drawn in a fixed order from its seed.
+struct Dice {
+    std::mt19937 random;
+
+    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
+    template <class Choices>
+    auto one_of(const Choices& choices) {
+        return choices[static_cast<std::size_t>(pick(static_cast<int>(choices.size())))];
+    }
+};
+
+// Digits, the answer letters, commas and quotes, the marks, control bytes
+// (the editing keys, now and then Ctrl-C) and bytes above 127.
+char noise_byte(Dice& dice) {
+    const int kind = dice.pick(100);
+    if (kind < 30) return static_cast<char>('0' + dice.pick(10));
+    if (kind < 45) return dice.one_of(letters);
+    if (kind < 52) return ',';
+    if (kind < 58) return '"';
+    if (kind < 75) return dice.one_of(marks);
+    if (kind < 88) return dice.one_of(editing);
+    if (kind < 89) return '\x03';  // Ctrl-C: the break
+    return static_cast<char>(128 + dice.pick(128));
+}
+
+// Line `stage` of a run before its end: more often than not an answer of the
+// question at that stage, else an answer of any question or noise.
+std::string line_text(Dice& dice, std::size_t stage) {
+    if (stage < stages.size() && dice.pick(10) < 6) return dice.one_of(stages[stage]);
+    if (dice.pick(2) == 0) return dice.one_of(answers);
+    std::string text;
+    const int length = dice.pick(13);
+    for (int i = 0; i < length; ++i) text += noise_byte(dice);
+    return text;
+}
+
+// Mostly a carriage return; a line feed does nothing in the line, so the
+// next answer runs on; now and then neither.
+std::string line_end(Dice& dice) {
+    const int end = dice.pick(10);
+    if (end < 8) return "\r";
+    if (end == 8) return "\n";
+    return "";
+}
+
 // Lines biased toward what the dialogue takes, so that runs go on into the
 // destination dialogue, the file and printer questions and the pages:
-// years, answer letters, printer numbers and file names, mixed with noise
-// of digits, the answer letters, commas and quotes, the marks of numbers
-// and file names, control bytes (the editing keys, now and then Ctrl-C) and
-// bytes above 127. No "\" or "/": a name stays inside the working directory.
+// years, answer letters, printer numbers and file names, mixed with noise.
+// No "\" or "/": a name stays inside the working directory.
 std::string random_input(unsigned seed) {
-    std::mt19937 random(seed);
-    auto pick = [&random](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
-    auto one_of = [&pick](const auto& choices) {
-        return choices[static_cast<std::size_t>(pick(static_cast<int>(choices.size())))];
-    };
-    // The answers of each question in turn, and of any question.
-    const std::vector<std::vector<std::string>> stages{
-        {"d", "p", "f", "D", "P", "F", "x", "display"},
-        {"1", "2", "3", "4", "0", "a", "cal.txt", "a.b", "x*", "\"q,r\"", "c:x", "d:x", "con", "nul", ""},
-        {"y", "n", "Y", "N", "x"}};
-    const std::vector<std::string> answers{"2024", "1899", "2031", "1898", "2032", "d", "p", "f", "1", "y", "n", ""};
-    const std::string letters = "dpfynDPFYN";
-    const std::string marks = "abcehoxzABEHOXZ.&+-!#%@:*? ";
-    using namespace std::string_literals;
-    const std::string editing = "\x08\x1b\x15\x0b\x0e\x02\x06\x05\x12\x1d\x1c\x09\x07\x0c\x0a\x1a\x00\x7f"s;
-    auto noise = [&] {
-        const int kind = pick(100);
-        if (kind < 30) return static_cast<char>('0' + pick(10));
-        if (kind < 45) return one_of(letters);
-        if (kind < 52) return ',';
-        if (kind < 58) return '"';
-        if (kind < 75) return one_of(marks);
-        if (kind < 88) return one_of(editing);
-        if (kind < 89) return '\x03';  // Ctrl-C: the break
-        return static_cast<char>(128 + pick(128));
-    };
+    Dice dice{std::mt19937(seed)};
     std::string bytes;
-    // Half the runs begin with a year the prompt takes; the next lines are
-    // more often than not answers to the questions that follow.
-    if (pick(2) == 0) bytes += std::to_string(1899 + pick(133)) + "\r";
-    const int lines = pick(9);
+    // Half the runs begin with a year the prompt takes.
+    if (dice.pick(2) == 0) bytes += std::to_string(1899 + dice.pick(133)) + "\r";
+    const int lines = dice.pick(9);
     for (int line = 0; line < lines; ++line) {
-        const std::size_t stage = static_cast<std::size_t>(line);
-        if (stage < stages.size() && pick(10) < 6) {
-            bytes += one_of(stages[stage]);
-        } else if (pick(2) == 0) {
-            bytes += one_of(answers);
-        } else {
-            const int length = pick(13);
-            for (int i = 0; i < length; ++i) bytes += noise();
-        }
-        // Mostly a line end; a line feed does nothing in the line, so the
-        // next answer runs on.
-        const int end = pick(10);
-        if (end < 8) bytes += '\r';
-        if (end == 8) bytes += '\n';
+        bytes += line_text(dice, static_cast<std::size_t>(line));
+        bytes += line_end(dice);
     }
     return bytes;
 }

@@ -51,7 +51,7 @@ struct SignalCase {
 };
 
 std::string name_of(const SignalCase& c) {
-    const std::string signal = c.signal == SIGHUP ? "Sighup" : "Sigterm";
+    std::string signal = c.signal == SIGHUP ? "Sighup" : "Sigterm";
     switch (c.moment) {
         case Moment::LineInput: return signal + "DuringLineInput";
         case Moment::MorePause: return signal + "AtTheMorePause";

@@ -17,18 +17,13 @@ std::chrono::year_month_day first_day(int year, int month) {
     return std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} / 1;
 }
 
-// The indent for each title length: (80 - length) / 2 - 5, halves to even.
+// The indent for each title length from 8 to 14: (80 - length) / 2 - 5,
+// halves to even; -1 for any other length.
 int title_indent(std::size_t length) {
-    switch (length) {
-        case 8: return 31;
-        case 9: return 30;
-        case 10: return 30;
-        case 11: return 30;
-        case 12: return 29;
-        case 13: return 28;
-        case 14: return 28;
-    }
-    return -1;
+    constexpr std::size_t shortest = 8;
+    constexpr std::array<int, 7> indents{31, 30, 30, 30, 29, 28, 28};  // lengths 8 to 14
+    if (length < shortest || length - shortest >= indents.size()) return -1;
+    return indents[length - shortest];
 }
 
 std::string day_cell(int day, bool marked) {

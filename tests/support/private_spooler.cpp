@@ -54,7 +54,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 fs::path system_command(const std::string& name) {
     for (const char* directory : {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}) {
-        const fs::path path = fs::path(directory) / name;
+        fs::path path = fs::path(directory) / name;
         if (access(path.c_str(), X_OK) == 0) return path;
     }
     return {};

@@ -410,6 +410,62 @@ void escape_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
     }
 }
 
+// Esc Esc and a sequence: rxvt's Alt with that key; Esc Esc and anything
+// else: an Esc, then the second Esc with what follows.
+void alt_escape_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
+    if (byte == '[' || byte == 'O') {
+        start_sequence(d, byte == '[' ? State::Csi : State::Ss3, true);
+    } else {
+        emit(out, escape_key);
+        escape_byte(d, byte, out);
+    }
+}
+
+// The byte after an Esc in a DCS answer: its ST, or the answer broken off.
+void dcs_escape_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
+    if (byte == '\\') {
+        finish_dcs(d, out);
+    } else {
+        d.state = State::Escape;
+        escape_byte(d, byte, out);
+    }
+}
+
+// A byte of an SS3 or CSI sequence, or one read afresh after the sequence
+// was dropped.
+void sequence_or_ground_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
+    if (!sequence_byte(d, byte, out)) ground_byte(d, byte, out);
+}
+
+// Esc [ [ starts the Linux console's F1 to F5.
+void csi_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
+    if (byte == '[' && d.parameters.empty() && !d.malformed)
+        d.state = State::LinuxFunction;
+    else
+        sequence_or_ground_byte(d, byte, out);
+}
+
+// The letter after the Linux console's Esc [ [.
+void linux_function_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
+    d.state = State::Ground;
+    if (byte >= 'A' && byte <= 'E')
+        emit(out, {0, function_keys[byte - 'A'].plain});
+    else if (byte < 0x20 || byte > 0x7E)
+        ground_byte(d, byte, out);
+}
+
+// A continuation byte of a UTF-8 character; any other byte breaks it off.
+void utf8_byte(KeyDecoder& d, std::uint8_t byte, KeyEvents& out) {
+    if ((byte & 0xC0) != 0x80) {
+        d.state = State::Ground;
+        emit_unmappable(out);
+        ground_byte(d, byte, out);
+        return;
+    }
+    d.code_point = (d.code_point << 6) | (byte & 0x3F);
+    if (--d.utf8_left == 0) finish_utf8(d, out);
+}
+
 }  // namespace
 
 void decode_byte(KeyDecoder& d, std::uint8_t byte, std::chrono::milliseconds now, KeyEvents& out) {
@@ -421,51 +477,13 @@ void decode_byte(KeyDecoder& d, std::uint8_t byte, std::chrono::milliseconds now
     switch (d.state) {
         case State::Ground: ground_byte(d, byte, out); return;
         case State::Escape: escape_byte(d, byte, out); return;
-        case State::AltEscape:
-            // Esc Esc and a sequence: rxvt's Alt with that key; Esc Esc and
-            // anything else: an Esc, then the second Esc with what follows.
-            if (byte == '[' || byte == 'O') {
-                start_sequence(d, byte == '[' ? State::Csi : State::Ss3, true);
-            } else {
-                emit(out, escape_key);
-                escape_byte(d, byte, out);
-            }
-            return;
+        case State::AltEscape: alt_escape_byte(d, byte, out); return;
         case State::Dcs: dcs_byte(d, byte, out); return;
-        case State::DcsEscape:
-            if (byte == '\\') {
-                finish_dcs(d, out);
-            } else {  // no ST: the answer is broken off
-                d.state = State::Escape;
-                escape_byte(d, byte, out);
-            }
-            return;
-        case State::Csi:
-            if (byte == '[' && d.parameters.empty() && !d.malformed) {
-                d.state = State::LinuxFunction;
-                return;
-            }
-            [[fallthrough]];
-        case State::Ss3:
-            if (!sequence_byte(d, byte, out)) ground_byte(d, byte, out);
-            return;
-        case State::LinuxFunction:
-            d.state = State::Ground;
-            if (byte >= 'A' && byte <= 'E')
-                emit(out, {0, function_keys[byte - 'A'].plain});
-            else if (byte < 0x20 || byte > 0x7E)
-                ground_byte(d, byte, out);
-            return;
-        case State::Utf8:
-            if ((byte & 0xC0) != 0x80) {
-                d.state = State::Ground;
-                emit_unmappable(out);
-                ground_byte(d, byte, out);
-                return;
-            }
-            d.code_point = (d.code_point << 6) | (byte & 0x3F);
-            if (--d.utf8_left == 0) finish_utf8(d, out);
-            return;
+        case State::DcsEscape: dcs_escape_byte(d, byte, out); return;
+        case State::Csi: csi_byte(d, byte, out); return;
+        case State::Ss3: sequence_or_ground_byte(d, byte, out); return;
+        case State::LinuxFunction: linux_function_byte(d, byte, out); return;
+        case State::Utf8: utf8_byte(d, byte, out); return;
     }
 }
 

@@ -14,7 +14,7 @@ namespace zolt::platform {
 
 namespace {
 
-constexpr std::size_t piece = 64 * 1024;
+constexpr std::size_t piece = std::size_t{64} * 1024;
 
 }  // namespace
 
