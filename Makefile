@@ -8,7 +8,7 @@
 #                     check the format and build once more with clang++
 #   make check        the same as make test
 #   make format       format every C++ file by .clang-format
-#   make tidy         clang-tidy's findings (.clang-tidy)
+#   make tidy         clang-tidy's findings (.clang-tidy); fails on any
 #   make fuzz         the fuzz targets alone, for longer: make fuzz FUZZ_SECONDS=600
 #   make bench        measure the optimised program
 #   make clean        remove every build directory (build/ and build-*/)
@@ -113,12 +113,12 @@ format-check: test-deps
 format: test-deps
 	@clang-format -i $(CXX_FILES)
 
-# Not part of `make test`: clang-tidy's findings (.clang-tidy) on every file
-# of the main build, with the strict build's compile commands.
+# clang-tidy's findings (.clang-tidy) on every file of src and tests, with the
+# strict build's compile commands; any finding fails (scripts/run-tidy.sh).
 tidy: test-deps
 	@cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOLT_TESTS=ON \
-	  -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) >/dev/null
-	@run-clang-tidy -quiet -j $(JOBS) -p $(STRICT_BUILD) '$(CURDIR)/(src|tests)/'
+	  -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) -DCMAKE_RULE_MESSAGES=OFF >/dev/null
+	@scripts/run-tidy.sh $(STRICT_BUILD) $(JOBS)
 
 # The fuzz targets alone, for longer: make fuzz FUZZ_SECONDS=600
 fuzz: test-deps
