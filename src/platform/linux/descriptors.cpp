@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/linux/exit_stack.hpp"
@@ -38,6 +37,37 @@ ssize_t blocking_write(int fd, std::string_view piece) {
     return n;
 }
 
+// What comes after one write(2): another write, a wait for room, or the end.
+enum class Next { Write, Wait, Stop };
+
+// One write of the rest, whose bytes taken go into the outcome.
+Next write_once(int fd, std::string_view rest, Blocking blocking, bool ended_before, WriteOutcome& outcome) {
+    const bool in_write = blocking == Blocking::InWrite;
+    // Told to end since the wait: no write that could block starts.
+    if (in_write && !ended_before && pending_ending_signal() != 0) {
+        outcome.interrupted = true;
+        return Next::Stop;
+    }
+    // A blocking descriptor with room takes PIPE_BUF bytes without waiting.
+    if (in_write) rest = rest.substr(0, PIPE_BUF);
+    const ssize_t n = in_write ? blocking_write(fd, rest) : ::write(fd, rest.data(), rest.size());
+    if (n > 0) {
+        outcome.written += static_cast<std::size_t>(n);
+        return in_write ? Next::Wait : Next::Write;
+    }
+    const int failure = n < 0 ? errno : 0;
+    if (failure == EINTR && blocking == Blocking::Never) return Next::Write;
+    if (failure == EINTR && in_write && pending_ending_signal() != 0) {
+        // A descriptor may report room it then does not take (a printer
+        // port without poll support does): no second try.
+        (ended_before ? outcome.dropped : outcome.interrupted) = true;
+        return Next::Stop;
+    }
+    if (failure == EINTR || failure == EAGAIN || failure == EWOULDBLOCK) return Next::Wait;
+    outcome.error = failure;  // a refusal, or 0 for a write that took nothing
+    return Next::Stop;
+}
+
 }  // namespace
 
 int above_standard_handles(int fd) {
@@ -50,40 +80,15 @@ int above_standard_handles(int fd) {
 WriteOutcome write_waiting(int fd, std::string_view bytes, Blocking blocking) {
     const bool ended_before = pending_ending_signal() != 0;
     WriteOutcome outcome;
-    // A non-blocking descriptor is tried first, and waited for on EAGAIN.
-    const bool try_first = blocking != Blocking::InWrite;
-    bool room = try_first;
-    while (outcome.written < bytes.size()) {
-        if (!room && !ready_to_write(fd)) {
+    // A blocking descriptor is waited for before each write; any other is
+    // tried first, and waited for on EAGAIN.
+    Next next = blocking == Blocking::InWrite ? Next::Wait : Next::Write;
+    while (outcome.written < bytes.size() && next != Next::Stop) {
+        if (next == Next::Wait && !ready_to_write(fd)) {
             (ended_before ? outcome.dropped : outcome.interrupted) = true;
             break;
         }
-        std::size_t piece = bytes.size() - outcome.written;
-        // A blocking descriptor with room takes PIPE_BUF bytes without waiting.
-        if (blocking == Blocking::InWrite) piece = std::min<std::size_t>(piece, PIPE_BUF);
-        // Told to end since the wait: no write that could block starts.
-        if (blocking == Blocking::InWrite && !ended_before && pending_ending_signal() != 0) {
-            outcome.interrupted = true;
-            break;
-        }
-        const ssize_t n = blocking == Blocking::InWrite ? blocking_write(fd, bytes.substr(outcome.written, piece))
-                                                        : ::write(fd, bytes.data() + outcome.written, piece);
-        if (n > 0) {
-            outcome.written += static_cast<std::size_t>(n);
-            room = try_first;
-        } else if (n < 0 && errno == EINTR && blocking == Blocking::Never) {
-            continue;
-        } else if (n < 0 && errno == EINTR && blocking == Blocking::InWrite && pending_ending_signal() != 0) {
-            // A descriptor may report room it then does not take (a
-            // printer port without poll support does): no second try.
-            (ended_before ? outcome.dropped : outcome.interrupted) = true;
-            break;
-        } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-            room = false;
-        } else {
-            if (n < 0) outcome.error = errno;
-            break;  // refused, or a write that took nothing
-        }
+        next = write_once(fd, bytes.substr(outcome.written), blocking, ended_before, outcome);
     }
     return outcome;
 }
