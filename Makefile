@@ -5,7 +5,8 @@
 #   make uninstall    remove what make install installed
 #   make deb          the Debian package, build-deb/zolt_VERSION-1_ARCH.deb
 #   make test         build the sanitised test configuration and run every test,
-#                     check the format and build once more with clang++
+#                     check the format, build once more with clang++ and run
+#                     clang-tidy
 #   make check        the same as make test
 #   make format       format every C++ file by .clang-format
 #   make tidy         clang-tidy's findings (.clang-tidy); fails on any
@@ -92,6 +93,7 @@ test: test-deps spooler-deps xterm-deps
 	@$(call QUIET_BUILD,$(TEST_BUILD),all)
 	@scripts/test-step.sh $(RESULTS) ctest scripts/run-ctest.sh $(TEST_BUILD) $(RESULTS) $(JOBS)
 	@scripts/test-step.sh $(RESULTS) strict $(MAKE) strict
+	@scripts/test-step.sh $(RESULTS) tidy $(MAKE) tidy
 	@JOBS=$(JOBS) ZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) \
 	  scripts/test-step.sh $(RESULTS) fuzz fuzz/run.sh $(FUZZ_SECONDS)
 	@scripts/test-summary.sh $(RESULTS)
