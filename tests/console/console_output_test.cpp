@@ -6,22 +6,14 @@
 
 #include "console/console.hpp"
 #include "console/screen.hpp"
+#include "support/screen_cursor.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
 namespace {
 
+using testing::expect_cursor;
 using testing::ScriptedHost;
-
-struct Cursor {
-    int row;
-    int column;
-};
-
-void expect_cursor(const Console& console, Cursor expected) {
-    EXPECT_EQ(console.screen.row, expected.row);
-    EXPECT_EQ(console.screen.column, expected.column);
-}
 
 TEST(ConsoleText, GoesToTheDisplayAtAConsole) {
     ScriptedHost scripted;

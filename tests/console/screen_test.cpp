@@ -5,11 +5,13 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "support/screen_cursor.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
 namespace {
 
+using testing::expect_cursor;
 using testing::ScriptedHost;
 
 // The model and the display must agree cell for cell and on the cursor.
@@ -22,16 +24,6 @@ void expect_mirrored(const Console& console, const testing::ScriptedDisplay& dis
     }
     EXPECT_EQ(display.cursor.row, console.screen.row);
     EXPECT_EQ(display.cursor.column, console.screen.column);
-}
-
-struct Cursor {
-    int row;
-    int column;
-};
-
-void expect_cursor(const Console& console, Cursor expected) {
-    EXPECT_EQ(console.screen.row, expected.row);
-    EXPECT_EQ(console.screen.column, expected.column);
 }
 
 TEST(ScreenStart, BeginsAtTheCursorFoundAtStart) {
