@@ -14,7 +14,7 @@ struct Console {
     platform::Host& host;
     bool output_is_console = false;
     Screen screen{host.display};
-    ConsoleInput input{host.keyboard, host.streams, host.display, screen};
+    ConsoleInput input{host.keyboard, host.streams, screen};
     OutputChannel channel{};
 };
 

@@ -40,14 +40,14 @@ std::optional<InputKey> redirected_key(ConsoleInput& input, KeyRead read) {
 std::optional<InputKey> read_key(ConsoleInput& input, KeyRead read) {
     if (input.held) return std::exchange(input.held, std::nullopt);
     const bool wait = read != KeyRead::WaitingLineKey;
-    if (wait) input.display.flush();
+    if (wait) input.screen.display.flush();
     if (!input.is_console) return redirected_key(input, read);
     while (wait) {
         const platform::Key key = input.keyboard.wait();
         if (key != platform::display_changed_key) return InputKey{key};
         screen_follow_display(input.screen);
         if (read == KeyRead::LineKey) return InputKey{{}, false, true};
-        input.display.flush();
+        input.screen.display.flush();
     }
     if (const std::optional<platform::Key> key = input.keyboard.poll()) return InputKey{*key};
     return std::nullopt;

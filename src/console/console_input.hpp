@@ -40,8 +40,9 @@ enum class KeyRead {
 struct ConsoleInput {
     platform::Keyboard& keyboard;
     platform::StandardStreams& streams;
-    platform::Display& display;      // flushed before each wait, so what is awaited is seen
-    Screen& screen;                  // drawn again when the display changed under the program
+    // Its display is flushed before each wait, so what is awaited is seen;
+    // it is drawn again when the display changed under the program.
+    Screen& screen;
     bool is_console = false;         // standard input is the console: keys come from the keyboard
     std::optional<InputKey> held{};  // given back by unread_key
     bool ended = false;              // redirected input has ended
