@@ -44,15 +44,9 @@ std::optional<DeviceName> device_name(std::string_view name) {
 
 // Channel 1 becomes closed; the printer ports keep their columns.
 void release_channel(OutputChannel& channel) {
-    channel.kind = ChannelKind::Closed;
-    channel.port = 0;
-    channel.width = 0;
-    channel.handle = -1;
-    channel.spooled = false;
-    channel.character_device = false;
-    channel.truncate_pending = false;
-    channel.full_name.clear();
-    channel.fill = 0;
+    const std::array<PrinterPort, 4> ports = channel.ports;
+    channel = OutputChannel{};
+    channel.ports = ports;
 }
 
 // A file that failed is closed and the channel released, so that the close
