@@ -56,6 +56,10 @@ CONFIGURE_RELEASE = grep -qsx 'CMAKE_INSTALL_PREFIX:PATH=$(2)' $(1)/CMakeCache.t
 
 # Files that make install puts under $(DESTDIR)$(PREFIX), as the install()
 # rules of CMakeLists.txt do; make uninstall removes them.
+# The clang++ build that make strict builds and make tidy reads.
+CONFIGURE_STRICT = cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DZOLT_TESTS=ON -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) -DCMAKE_RULE_MESSAGES=OFF >/dev/null
+
 INSTALLED := bin/zolt share/man/man1/zolt.1 share/doc/zolt/README.md \
              share/doc/zolt/LICENSE share/doc/zolt/NEWS
 
@@ -102,8 +106,7 @@ check: test
 
 # Everything compiled once more by clang++, its warnings as errors too.
 strict: test-deps
-	@cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOLT_TESTS=ON \
-	  -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) -DCMAKE_RULE_MESSAGES=OFF >/dev/null
+	@$(CONFIGURE_STRICT)
 	@$(call QUIET_BUILD,$(STRICT_BUILD),all)
 	@echo "strict: everything built with clang++"
 
@@ -118,8 +121,7 @@ format: test-deps
 # clang-tidy's findings (.clang-tidy) on every file of src and tests, with the
 # strict build's compile commands; any finding fails (scripts/run-tidy.sh).
 tidy: test-deps
-	@cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOLT_TESTS=ON \
-	  -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) -DCMAKE_RULE_MESSAGES=OFF >/dev/null
+	@$(CONFIGURE_STRICT)
 	@scripts/run-tidy.sh $(STRICT_BUILD) $(JOBS)
 
 # The fuzz targets alone, for longer: make fuzz FUZZ_SECONDS=600
