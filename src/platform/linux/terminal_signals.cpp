@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/linux/descriptors.hpp"
 #include "platform/linux/exit_stack.hpp"
 
 namespace zolt::platform {
@@ -67,10 +68,7 @@ void on_resize(int) {
 bool open_wake_pipe() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    for (int i = 0; i < 2; ++i) {
-        wake_pipe[i] = ends[i] > 2 ? ends[i] : fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
-        if (ends[i] != wake_pipe[i]) ::close(ends[i]);
-    }
+    for (int i = 0; i < 2; ++i) wake_pipe[i] = above_standard_handles(ends[i]);
     return wake_pipe[0] >= 0 && wake_pipe[1] >= 0;
 }
 
