@@ -133,12 +133,11 @@ std::optional<Position> ask_terminal(TerminalKeyboard& k, TerminalDisplay& displ
     k.decoder.style_requested = ask_modes;
     // Terminals answer in order, so the cursor position, asked last, comes
     // last; one that knows neither DECRQSS nor DECRQM passes over them.
-    const std::string_view modes =
+    constexpr std::string_view modes =
         "\x1bP$q q\x1b\\"
         "\x1b[?1036$p";
-    std::string questions = ask_modes ? std::string(modes) : std::string();
-    questions += "\x1b[6n";
-    display.ask(questions);
+    if (ask_modes) display.ask(modes);
+    display.ask("\x1b[6n");
     display.flush();
     const milliseconds deadline = now() + limit;
     while (!k.report && !k.hung_up) {
