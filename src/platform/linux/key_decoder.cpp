@@ -51,11 +51,14 @@ constexpr Key alt_o{0, 24};
 // The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
 constexpr int shift = 2, ctrl = 5;
 
+// The modifier's Shift, Alt and Ctrl bits.
+int modifier_bits(int modifier) { return modifier > 1 ? modifier - 1 : 0; }
+
 // The modifier with Alt added (rxvt's second Esc).
-int with_alt(int modifier, bool alt) { return alt ? ((modifier > 1 ? modifier - 1 : 0) | 2) + 1 : modifier; }
+int with_alt(int modifier, bool alt) { return alt ? (modifier_bits(modifier) | 2) + 1 : modifier; }
 
 Key modified(const Scans& key, int modifier) {
-    const int bits = modifier > 1 ? modifier - 1 : 0;
+    const int bits = modifier_bits(modifier);
     if (bits & 4) return {0, key.ctrl};
     if (bits & 2) return {0, key.alt};
     if (bits & 1) return {0, key.shift};
