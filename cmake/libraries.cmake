@@ -37,6 +37,6 @@ add_library(zolt_core STATIC ${ZOLT_CORE_SOURCES})
 target_include_directories(zolt_core PUBLIC ${ZOLT_CORE_INCLUDE_ROOT})
 add_dependencies(zolt_core zolt_core_includes)
 
-file(GLOB ZOLT_LINUX_SOURCES CONFIGURE_DEPENDS ${ZOLT_ROOT}/src/platform/linux/*.cpp)
+file(GLOB_RECURSE ZOLT_LINUX_SOURCES CONFIGURE_DEPENDS ${ZOLT_ROOT}/src/platform/linux/*.cpp)
 add_library(zolt_linux STATIC ${ZOLT_LINUX_SOURCES})
 target_include_directories(zolt_linux PUBLIC ${ZOLT_ROOT}/src)

@@ -7,7 +7,7 @@
 
 #include "console/errors.hpp"
 #include "console/file_names.hpp"
-#include "platform/linux/files.hpp"
+#include "platform/linux/files/files.hpp"
 
 using namespace zolt;
 

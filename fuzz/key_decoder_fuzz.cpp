@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/linux/key_decoder.hpp"
+#include "platform/linux/terminal/key_decoder.hpp"
 
 using namespace zolt::platform;
 

@@ -14,7 +14,7 @@
 
 #include "console/errors.hpp"
 #include "console/file_names.hpp"
-#include "platform/linux/files.hpp"
+#include "platform/linux/files/files.hpp"
 
 namespace zolt::console {
 namespace {

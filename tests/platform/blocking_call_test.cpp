@@ -15,7 +15,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/process/signals.hpp"
 #include "support/forked_copy.hpp"
 
 namespace zolt::platform {
@@ -32,7 +32,7 @@ class BlockingCall : public ::testing::TestWithParam<SignalComes> {};
 TEST_P(BlockingCall, ToldToEndJustBeforeItBlocksItIsInterruptedUntilItsEnd) {
     const SignalComes when = GetParam();
     const std::string outcome = testing::in_child([when] {
-        handle_fatal_signals();
+        handle_process_signals();
         alarm(5);  // a second ending signal: the copy ends at once, with no outcome
         int never_written[2];
         if (pipe(never_written) != 0) return std::string("no pipe");

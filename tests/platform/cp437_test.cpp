@@ -1,4 +1,4 @@
-#include "platform/linux/cp437.hpp"
+#include "platform/linux/terminal/cp437.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/terminal_keyboard.hpp"
+#include "platform/linux/terminal/terminal_keyboard.hpp"
 
 namespace zolt::platform {
 namespace {

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/files.hpp"
+#include "platform/linux/files/files.hpp"
 #include "support/files.hpp"
 #include "support/forked_copy.hpp"
 #include "support/pseudo_terminal.hpp"

@@ -1,4 +1,4 @@
-#include "platform/linux/key_decoder.hpp"
+#include "platform/linux/terminal/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/printers.hpp"
+#include "platform/linux/printing/printers.hpp"
 #include "support/pseudo_terminal.hpp"
 
 namespace zolt::platform {

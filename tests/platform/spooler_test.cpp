@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/exit_stack.hpp"
-#include "platform/linux/printers.hpp"
-#include "platform/linux/spooler.hpp"
+#include "platform/linux/printing/printers.hpp"
+#include "platform/linux/printing/spooler.hpp"
+#include "platform/linux/process/signals.hpp"
 #include "support/files.hpp"
 #include "support/forked_copy.hpp"
 #include "support/private_spooler.hpp"
@@ -256,7 +256,7 @@ TEST_F(SpoolerJobs, ToldToEndWhileLpTakesNothingTheJobSentSoFarIsSubmitted) {
 
     const std::string outcome = testing::in_child([&] {
         for (const auto& [name, value] : late.environment()) setenv(name.c_str(), value->c_str(), 1);
-        handle_fatal_signals();
+        handle_process_signals();
         LinuxPrinterPorts ports(spooler_only());
         const OpenedPrinter printer = ports.open(1);
         if (printer.error != error::none) return std::string("not opened");

@@ -1,4 +1,4 @@
-#include "platform/linux/standard_streams.hpp"
+#include "platform/linux/process/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/terminal_display.hpp"
+#include "platform/linux/terminal/terminal_display.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -12,8 +12,8 @@
 
 #include "console/console.hpp"
 #include "platform/host.hpp"
-#include "platform/linux/files.hpp"
-#include "platform/linux/printers.hpp"
+#include "platform/linux/files/files.hpp"
+#include "platform/linux/printing/printers.hpp"
 
 namespace zolt::testing {
 

@@ -1,29 +1,21 @@
 #include "platform/linux/linux_host.hpp"
 
-#include <csignal>
-
-#include "platform/linux/exit_stack.hpp"
-#include "platform/linux/files.hpp"
-#include "platform/linux/linux_clock.hpp"
-#include "platform/linux/linux_process.hpp"
-#include "platform/linux/standard_streams.hpp"
-#include "platform/linux/terminal.hpp"
+#include "platform/linux/files/files.hpp"
+#include "platform/linux/process/exit_stack.hpp"
+#include "platform/linux/process/linux_clock.hpp"
+#include "platform/linux/process/linux_process.hpp"
+#include "platform/linux/process/signals.hpp"
+#include "platform/linux/process/standard_streams.hpp"
+#include "platform/linux/terminal/terminal.hpp"
 
 namespace zolt::platform {
 
 namespace {
 
-// The signals the program does not end by are ignored: SIGINT, as the break
-// is Ctrl-C read as a key; SIGPIPE, as console writes never fail; SIGXFSZ,
-// so that a file size limit gives a short write. The fatal ones restore the
-// terminal. Gives the exit stack's size before.
+// The process's signals set up; gives the exit stack's size before.
 std::size_t set_up_signals() {
-    const std::size_t mark = exit_stack_size();
-    ignore_signal(SIGINT);
-    ignore_signal(SIGPIPE);
-    ignore_signal(SIGXFSZ);
-    handle_fatal_signals();
-    return mark;
+    handle_process_signals();
+    return exit_stack_size();
 }
 
 }  // namespace
@@ -63,6 +55,7 @@ LinuxHost::~LinuxHost() {
         end_by_signal_now(terminated.signal_number);  // told to end while the last output waited
     }
     unwind_exit_stack(parts_->exit_mark);
+    restore_signal_actions();
 }
 
 Host& LinuxHost::host() { return parts_->host; }

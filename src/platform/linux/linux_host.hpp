@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/host.hpp"
-#include "platform/linux/printers.hpp"
+#include "platform/linux/printing/printers.hpp"
 
 namespace zolt::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/printers.hpp"
+#include "platform/linux/printing/printers.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/linux/descriptors.hpp"
 #include "platform/linux/errno_map.hpp"
-#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/process/signals.hpp"
+#include "platform/linux/process/waiting_write.hpp"
 
 namespace zolt::platform {
 
@@ -33,7 +33,7 @@ ErrorCode write_device_byte(int handle, std::uint8_t byte) {
     const char bytes[1] = {static_cast<char>(byte)};
     const WriteOutcome sent = write_waiting(handle, {bytes, 1}, Blocking::InWrite);
     if (sent.written == 1) return error::none;
-    if (sent.interrupted) throw_if_ending_signal();  // told to end while the printer was not ready
+    if (sent.interrupted) throw_if_ending();  // told to end while the printer was not ready
     if (sent.dropped) return error::device_timeout;
     if (sent.error != 0) return printer_error(sent.error);
     return error::device_unavailable;  // a write that takes nothing, without a report from the device

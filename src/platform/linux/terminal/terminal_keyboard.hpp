@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "platform/host.hpp"
-#include "platform/linux/key_decoder.hpp"
-#include "platform/linux/standard_streams.hpp"
+#include "platform/linux/process/standard_streams.hpp"
+#include "platform/linux/terminal/key_decoder.hpp"
 
 namespace zolt::platform {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/host.hpp"
-#include "platform/linux/raw_devices.hpp"
+#include "platform/linux/printing/raw_devices.hpp"
 
 namespace zolt::platform {
 

@@ -1,11 +1,11 @@
-#include "platform/linux/terminal_display.hpp"
+#include "platform/linux/terminal/terminal_display.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-#include "platform/linux/cp437.hpp"
-#include "platform/linux/descriptors.hpp"
-#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/process/signals.hpp"
+#include "platform/linux/process/waiting_write.hpp"
+#include "platform/linux/terminal/cp437.hpp"
 
 namespace zolt::platform {
 
@@ -134,7 +134,7 @@ void TerminalDisplay::flush() {
         // Told to end while the terminal took nothing: the rest goes, if it
         // can, with the flush on the way out.
         pending.erase(0, sent.written);
-        throw_if_ending_signal();
+        throw_if_ending();
     }
     pending.clear();
 }

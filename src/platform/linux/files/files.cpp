@@ -1,4 +1,4 @@
-#include "platform/linux/files.hpp"
+#include "platform/linux/files/files.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,9 +13,9 @@
 #include <optional>
 #include <utility>
 
-#include "platform/linux/descriptors.hpp"
 #include "platform/linux/errno_map.hpp"
-#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/process/signals.hpp"
+#include "platform/linux/process/waiting_write.hpp"
 
 namespace zolt::platform {
 
@@ -143,7 +143,7 @@ int open_waiting(const std::string& path, int flags) {
     for (;;) {
         const int fd = ::open(path.c_str(), flags, 0666);
         if (fd >= 0 || errno != EINTR) return fd;
-        throw_if_ending_signal();
+        throw_if_ending();
     }
 }
 
@@ -271,7 +271,7 @@ WriteResult LinuxFileSystem::write(int handle, std::string_view bytes) {
     const WriteOutcome sent = write_waiting(handle, bytes, stream ? Blocking::InWrite : Blocking::Never);
     // Told to end while a device or pipe took nothing: the channel stops
     // there, as it does when the device takes nothing more.
-    if (sent.interrupted) throw_if_ending_signal();
+    if (sent.interrupted) throw_if_ending();
     if (sent.dropped) return {sent.written, error::device_io_error};
     return {sent.written, sent.error != 0 ? file_error(FileStep::Write, sent.error) : error::none};
 }

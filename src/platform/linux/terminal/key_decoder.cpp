@@ -1,9 +1,9 @@
-#include "platform/linux/key_decoder.hpp"
+#include "platform/linux/terminal/key_decoder.hpp"
 
 #include <array>
 #include <string_view>
 
-#include "platform/linux/cp437.hpp"
+#include "platform/linux/terminal/cp437.hpp"
 
 namespace zolt::platform {
 

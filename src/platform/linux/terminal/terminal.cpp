@@ -1,4 +1,4 @@
-#include "platform/linux/terminal.hpp"
+#include "platform/linux/terminal/terminal.hpp"
 
 #include <fcntl.h>
 #include <linux/kd.h>
@@ -10,12 +10,12 @@
 #include <chrono>
 #include <string>
 
-#include "platform/linux/descriptors.hpp"
-#include "platform/linux/exit_stack.hpp"
-#include "platform/linux/raw_devices.hpp"
-#include "platform/linux/terminal_display.hpp"
-#include "platform/linux/terminal_keyboard.hpp"
-#include "platform/linux/terminal_signals.hpp"
+#include "platform/linux/printing/raw_devices.hpp"
+#include "platform/linux/process/exit_stack.hpp"
+#include "platform/linux/process/handles.hpp"
+#include "platform/linux/process/signals.hpp"
+#include "platform/linux/terminal/terminal_display.hpp"
+#include "platform/linux/terminal/terminal_keyboard.hpp"
 
 namespace zolt::platform {
 

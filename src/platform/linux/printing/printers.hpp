@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/host.hpp"
-#include "platform/linux/raw_devices.hpp"
-#include "platform/linux/spooler.hpp"
+#include "platform/linux/printing/raw_devices.hpp"
+#include "platform/linux/printing/spooler.hpp"
 
 namespace zolt::platform {
 

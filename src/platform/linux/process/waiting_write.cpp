@@ -1,13 +1,12 @@
-#include "platform/linux/descriptors.hpp"
+#include "platform/linux/process/waiting_write.hpp"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/process/signals.hpp"
 
 namespace zolt::platform {
 
@@ -17,12 +16,9 @@ namespace {
 // signal comes (not at all once one has come).
 bool ready_to_write(int fd) {
     for (;;) {
-        const bool ending = pending_ending_signal() != 0;
-        pollfd watched[2] = {{fd, POLLOUT, 0}, {ending_signal_fd(), POLLIN, 0}};
-        const int ready = ::poll(watched, ending ? 1 : 2, ending ? 0 : -1);
-        if (ready > 0 && watched[0].revents != 0) return true;  // room, or a failure the write reports
-        if (ready < 0 && errno != EINTR) return true;           // no wait possible: the write tells
-        if (ending || pending_ending_signal() != 0) return false;
+        const bool ending = ending_signal() != 0;
+        if (wait_beside_signals(fd, POLLOUT, -1) != 0) return true;  // room, or a failure the write reports
+        if (ending || ending_signal() != 0) return false;
     }
 }
 
@@ -44,7 +40,7 @@ enum class Next { Write, Wait, Stop };
 Next write_once(int fd, std::string_view rest, Blocking blocking, bool ended_before, WriteOutcome& outcome) {
     const bool in_write = blocking == Blocking::InWrite;
     // Told to end since the wait: no write that could block starts.
-    if (in_write && !ended_before && pending_ending_signal() != 0) {
+    if (in_write && !ended_before && ending_signal() != 0) {
         outcome.interrupted = true;
         return Next::Stop;
     }
@@ -57,7 +53,7 @@ Next write_once(int fd, std::string_view rest, Blocking blocking, bool ended_bef
     }
     const int failure = n < 0 ? errno : 0;
     if (failure == EINTR && blocking == Blocking::Never) return Next::Write;
-    if (failure == EINTR && in_write && pending_ending_signal() != 0) {
+    if (failure == EINTR && in_write && ending_signal() != 0) {
         // A descriptor may report room it then does not take (a printer
         // port without poll support does): no second try.
         (ended_before ? outcome.dropped : outcome.interrupted) = true;
@@ -70,15 +66,8 @@ Next write_once(int fd, std::string_view rest, Blocking blocking, bool ended_bef
 
 }  // namespace
 
-int above_standard_handles(int fd) {
-    if (fd < 0 || fd > 2) return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    ::close(fd);
-    return moved;
-}
-
 WriteOutcome write_waiting(int fd, std::string_view bytes, Blocking blocking) {
-    const bool ended_before = pending_ending_signal() != 0;
+    const bool ended_before = ending_signal() != 0;
     WriteOutcome outcome;
     // A blocking descriptor is waited for before each write; any other is
     // tried first, and waited for on EAGAIN.
@@ -95,7 +84,7 @@ WriteOutcome write_waiting(int fd, std::string_view bytes, Blocking blocking) {
 
 bool write_all(int fd, std::string_view bytes) {
     const WriteOutcome outcome = write_waiting(fd, bytes, Blocking::NonBlocking);
-    if (outcome.interrupted) throw_if_ending_signal();
+    if (outcome.interrupted) throw_if_ending();
     return outcome.written == bytes.size();
 }
 

@@ -1,9 +1,9 @@
-#include "platform/linux/raw_devices.hpp"
+#include "platform/linux/printing/raw_devices.hpp"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/process/signals.hpp"
 
 namespace zolt::platform {
 
@@ -11,7 +11,7 @@ void set_modes_after_output(int fd, const termios& modes) {
     for (;;) {
         // The drain waits for a terminal whose output has stopped.
         begin_blocking_call();
-        const int set = tcsetattr(fd, pending_ending_signal() != 0 ? TCSANOW : TCSADRAIN, &modes);
+        const int set = tcsetattr(fd, ending_signal() != 0 ? TCSANOW : TCSADRAIN, &modes);
         const int failure = errno;
         end_blocking_call();
         if (set == 0 || failure != EINTR) return;

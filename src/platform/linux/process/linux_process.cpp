@@ -1,10 +1,11 @@
-#include "platform/linux/linux_process.hpp"
+#include "platform/linux/process/linux_process.hpp"
 
 #include <time.h>
 
 #include <cstdlib>
 
-#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/process/exit_stack.hpp"
+#include "platform/linux/process/signals.hpp"
 
 namespace zolt::platform {
 
@@ -16,7 +17,7 @@ void LinuxProcess::sleep_briefly() {
 void LinuxProcess::exit(int status) {
     // Told to end while it was busy, the program finished what it was doing;
     // it still ends by the signal, as it was asked to.
-    if (const int signal_number = pending_ending_signal()) end_by_signal(signal_number);
+    if (const int signal_number = ending_signal()) end_by_signal(signal_number);
     display.flush();  // the cursor where the model has it
     streams.flush();
     restore_terminal_for_exit();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/host.hpp"
-#include "platform/linux/descriptors.hpp"
+#include "platform/linux/process/waiting_write.hpp"
 
 namespace zolt::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/spooler.hpp"
+#include "platform/linux/printing/spooler.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/linux/descriptors.hpp"
-#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/process/handles.hpp"
+#include "platform/linux/process/signals.hpp"
 
 extern char** environ;
 
@@ -130,15 +130,14 @@ std::optional<std::string> ask_lpstat() {
     std::string output;
     std::array<char, 4096> block;
     for (;;) {
-        pollfd ready[] = {{pipe->read_end, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}};
-        if (pending_ending_signal() != 0) {
+        if (ending_signal() != 0) {
             kill(lpstat, SIGTERM);
             ::close(pipe->read_end);
             wait_for(lpstat);
-            throw_if_ending_signal();
+            throw_if_ending();
         }
-        if (::poll(ready, ready[1].fd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) break;
-        if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const short ready = wait_beside_signals(pipe->read_end, POLLIN, -1);
+        if (!(ready & (POLLIN | POLLHUP | POLLERR))) continue;
         const ssize_t n = ::read(pipe->read_end, block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -151,9 +150,8 @@ std::optional<std::string> ask_lpstat() {
 
 // Waits until lp takes bytes again; throws Terminated when told to end.
 void wait_until_taken(int fd) {
-    pollfd ready[] = {{fd, POLLOUT, 0}, {ending_signal_fd(), POLLIN, 0}};
-    ::poll(ready, ready[1].fd >= 0 ? 2 : 1, -1);
-    throw_if_ending_signal();
+    wait_beside_signals(fd, POLLOUT, -1);
+    throw_if_ending();
 }
 
 }  // namespace
@@ -236,7 +234,7 @@ ErrorCode write_spooler_job(SpoolerJob& job, std::string_view bytes) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Once told to end, the job keeps what lp has taken.
-            if (pending_ending_signal() != 0) return error::device_timeout;
+            if (ending_signal() != 0) return error::device_timeout;
             wait_until_taken(job.input);
         } else if (n < 0 && errno != EINTR) {
             return error::device_fault;  // lp closed its input early (EPIPE)

@@ -1,4 +1,4 @@
-#include "platform/linux/terminal_keyboard.hpp"
+#include "platform/linux/terminal/terminal_keyboard.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/linux/exit_stack.hpp"
-#include "platform/linux/terminal_display.hpp"
-#include "platform/linux/terminal_signals.hpp"
+#include "platform/linux/process/signals.hpp"
+#include "platform/linux/terminal/terminal_display.hpp"
 
 namespace zolt::platform {
 
@@ -59,12 +58,11 @@ void follow_terminal(TerminalKeyboard& k) {
 // Reads what the terminal has sent, waiting up to `timeout` for it (-1:
 // without limit), then resolves a sequence left unfinished long enough.
 void read_input(TerminalKeyboard& k, int timeout) {
-    pollfd watched[3] = {{k.fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}, {terminal_signal_fd(), POLLIN, 0}};
-    const pollfd& ready = watched[0];
-    const int polled = ::poll(watched, 3, timeout);  // a negative fd is passed over
-    throw_if_ending_signal();
+    // A change already recorded is followed without waiting.
+    const short ready = wait_beside_signals(k.fd, POLLIN, terminal_changed() ? 0 : timeout);
+    throw_if_ending();
     follow_terminal(k);
-    if (polled > 0 && (ready.revents & POLLIN)) {
+    if (ready & POLLIN) {
         unsigned char bytes[256];
         const ssize_t n = ::read(k.fd, bytes, sizeof bytes);
         if (n > 0) {
@@ -73,7 +71,7 @@ void read_input(TerminalKeyboard& k, int timeout) {
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             k.hung_up = true;
         }
-    } else if (polled > 0 && ready.revents != 0) {
+    } else if (ready != 0) {
         k.hung_up = true;  // POLLHUP, POLLERR or POLLNVAL with nothing to read
     }
     decode_silence(k.decoder, now(), k.events);
@@ -99,7 +97,7 @@ TerminalKeyboard::TerminalKeyboard(int terminal_fd, LinuxStreams* flushed_stream
     : fd(terminal_fd), streams(flushed_streams) {}
 
 std::optional<Key> TerminalKeyboard::poll() {
-    throw_if_ending_signal();
+    throw_if_ending();
     if (keys.empty() && !hung_up) read_input(*this, 0);
     if (keys.empty()) return std::nullopt;
     return take_key(*this);
@@ -113,7 +111,7 @@ Key TerminalKeyboard::wait() {
             return display_changed_key;
         }
         if (!keys.empty()) return take_key(*this);
-        throw_if_ending_signal();  // a terminal that hangs up sends SIGHUP
+        throw_if_ending();  // a terminal that hangs up sends SIGHUP
         if (hung_up) return {0, 0};
         if (streams) streams->flush();
         read_input(*this, silence_timeout(decoder));

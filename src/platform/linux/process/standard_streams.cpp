@@ -1,4 +1,4 @@
-#include "platform/linux/standard_streams.hpp"
+#include "platform/linux/process/standard_streams.hpp"
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "platform/linux/descriptors.hpp"
-#include "platform/linux/exit_stack.hpp"
+#include "platform/linux/process/signals.hpp"
+#include "platform/linux/process/waiting_write.hpp"
 
 namespace zolt::platform {
 
@@ -49,9 +49,9 @@ std::optional<std::uint8_t> LinuxStreams::read_byte() {
     flush();  // a prompt is seen before its answer is awaited
     if (input_fd < 0) input_ended = true;
     while (!input_ended) {
-        pollfd watched[2] = {{input_fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}};
-        ::poll(watched, 2, -1);  // a negative fd is passed over
-        throw_if_ending_signal();
+        const short ready = wait_beside_signals(input_fd, POLLIN, -1);
+        throw_if_ending();
+        if (ready == 0) continue;  // woken by another signal
         unsigned char byte;
         const ssize_t n = ::read(input_fd, &byte, 1);
         if (n == 1) return byte;
@@ -77,7 +77,7 @@ void LinuxStreams::flush() {
     const WriteOutcome sent = write_waiting(output_fd, output, *output_blocking);
     if (sent.interrupted) {
         output.erase(0, sent.written);  // the rest goes, if it can, on the way out
-        throw_if_ending_signal();
+        throw_if_ending();
     }
     if (sent.written < output.size()) output_refused = true;
     output.clear();

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/host.hpp"
-#include "platform/linux/standard_streams.hpp"
+#include "platform/linux/process/standard_streams.hpp"
 
 namespace zolt::platform {
 

@@ -1,18 +1,12 @@
 #pragma once
-// Descriptors of the program's own: kept above the standard handles, and
-// whole writes to one that may make the program wait (a terminal, a pipe, a
-// device), whose waits are in poll(2), beside the ending signal's wake-up, so
-// that a signal ends a write that cannot go on.
+// Whole writes to a descriptor that may make the program wait (a terminal, a
+// pipe, a device), whose waits are in poll(2), beside the signals' wake-up,
+// so that an ending signal ends a write that cannot go on.
 
 #include <cstddef>
 #include <string_view>
 
 namespace zolt::platform {
-
-// The descriptor, moved above the standard handles when it took the number of
-// one that was closed at start (it must not pass for that handle, and a
-// child's arrangement of its handles must not overwrite it); -1 stays -1.
-int above_standard_handles(int fd);
 
 struct WriteOutcome {
     std::size_t written = 0;

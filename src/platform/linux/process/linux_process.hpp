@@ -4,7 +4,7 @@
 // restored the terminal.
 
 #include "platform/host.hpp"
-#include "platform/linux/standard_streams.hpp"
+#include "platform/linux/process/standard_streams.hpp"
 
 namespace zolt::platform {
 

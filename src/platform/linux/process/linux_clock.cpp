@@ -1,4 +1,4 @@
-#include "platform/linux/linux_clock.hpp"
+#include "platform/linux/process/linux_clock.hpp"
 
 #include <ctime>
 

@@ -1,0 +1,267 @@
+#include "platform/linux/process/signals.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include "platform/host.hpp"
+#include "platform/linux/process/exit_stack.hpp"
+#include "platform/linux/process/handles.hpp"
+
+namespace zolt::platform {
+
+namespace {
+
+// Every signal whose default action ends the process, apart from the
+// crashes and the ones the program ignores.
+constexpr std::array ending_signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                       SIGPROF, SIGXCPU, SIGPWR,  SIGSYS,  SIGTRAP, SIGIO,   SIGSTKFLT};
+constexpr std::array crash_signals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array ignored_signals = {SIGINT, SIGPIPE, SIGXFSZ};
+constexpr std::array stop_signals = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The action each signal had before the program changed it. Read by the
+// handlers: an entry is complete before it is marked.
+std::array<struct sigaction, NSIG> earlier_actions;
+std::array<volatile std::sig_atomic_t, NSIG> changed{};
+
+volatile std::sig_atomic_t ending = 0;
+volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t resized = 0;
+int wake_pipe[2] = {-1, -1};
+
+void wake() {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
+}
+
+void empty_wake_pipe() {
+    char bytes[64];
+    while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// Sets the signal's action to `handler`, the action it replaces kept, both
+// in one call. With `unless_ignored`, a signal found ignored stays ignored.
+void set_action(int signal_number, void (*handler)(int), bool unless_ignored = false) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    struct sigaction before {};
+    sigaction(signal_number, &action, &before);
+    if (unless_ignored && before.sa_handler == SIG_IGN) {
+        sigaction(signal_number, &before, nullptr);
+        return;
+    }
+    const auto index = static_cast<std::size_t>(signal_number);
+    if (changed[index] != 0) return;  // the first earlier action is the one to give back
+    earlier_actions[index] = before;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    changed[index] = 1;
+}
+
+// The signal's action before the program changed it.
+struct sigaction earlier_action(int signal_number) {
+    const auto index = static_cast<std::size_t>(signal_number);
+    if (changed[index] != 0) return earlier_actions[index];
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    return action;
+}
+
+// A call that can block in the kernel with nothing beside it to wake it: a
+// signal that comes after the call's last check of `ending` but before it
+// blocks would leave it blocked. While such a call runs and an ending
+// signal is recorded, a timer sends the kick signal, again and again, and
+// its handler, which does nothing, interrupts the call.
+volatile std::sig_atomic_t in_blocking_call = 0;
+bool have_kick_timer = false;
+timer_t kick_timer;
+constexpr long kick_interval_ns = 10'000'000;
+
+void on_kick_signal(int) {}
+
+// Async-signal-safe: timer_settime only.
+void set_kicks(bool on) {
+    if (!have_kick_timer) return;
+    const timespec every = {0, on ? kick_interval_ns : 0};
+    const itimerspec kicks = {every, every};
+    timer_settime(kick_timer, 0, &kicks, nullptr);
+}
+
+void make_kick_timer() {
+    if (have_kick_timer) return;
+    const int kick_signal = SIGRTMIN;
+    sigevent event{};
+    // The program has one thread, so a signal to the process reaches the one
+    // that makes the blocking calls.
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = kick_signal;
+    if (timer_create(CLOCK_MONOTONIC, &event, &kick_timer) != 0) return;
+    set_action(kick_signal, on_kick_signal);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, kick_signal);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);  // a mask inherited from the parent would hold the kicks
+    have_kick_timer = true;
+}
+
+// The terminal restored and the signal given its earlier action, the signal
+// is sent again: delivered at once, or once the handler that calls this
+// returns (a crash then happens again where it happened).
+void restore_and_raise(int signal_number) {
+    const struct sigaction action = earlier_action(signal_number);
+    restore_terminal_for_exit();
+    sigaction(signal_number, &action, nullptr);
+    raise(signal_number);
+}
+
+void on_fatal_signal(int signal_number) {
+    const int saved_errno = errno;
+    restore_and_raise(signal_number);
+    errno = saved_errno;
+}
+
+// The first ending signal is recorded for the waits to see; a second one, or
+// one that comes before anything can wait, ends the process at once.
+void on_ending_signal(int signal_number) {
+    if (ending != 0 || wake_pipe[1] < 0) {
+        on_fatal_signal(signal_number);
+        return;
+    }
+    const int saved_errno = errno;
+    ending = signal_number;
+    wake();
+    if (in_blocking_call != 0) set_kicks(true);
+    errno = saved_errno;
+}
+
+// The terminal as it was found, then the stop itself: the signal's default
+// action, with the signal let through. A process group without a shell to
+// continue it is not stopped by the kernel; either way the program goes on
+// here and takes the terminal again at its next wait.
+void on_stop_signal(int signal_number) {
+    const int saved_errno = errno;
+    restore_terminal_for_stop();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(signal_number, &stop, &ours);
+    sigset_t just_this, before;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, &before);
+    raise(signal_number);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(signal_number, &ours, nullptr);
+    resumed = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    resumed = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void on_resize(int) {
+    const int saved_errno = errno;
+    resized = 1;
+    wake();
+    errno = saved_errno;
+}
+
+// Kept above the standard handles, which may be closed at start and must
+// stay so.
+void open_wake_pipe() {
+    if (wake_pipe[0] >= 0) return;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    for (int i = 0; i < 2; ++i) wake_pipe[i] = above_standard_handles(ends[i]);
+}
+
+}  // namespace
+
+void handle_process_signals() {
+    open_wake_pipe();
+    for (int signal_number : ignored_signals) set_action(signal_number, SIG_IGN);
+    make_kick_timer();
+    for (int signal_number : ending_signals) set_action(signal_number, on_ending_signal, true);
+    for (int signal_number : crash_signals) set_action(signal_number, on_fatal_signal);
+}
+
+void handle_terminal_signals() {
+    for (int signal_number : stop_signals) set_action(signal_number, on_stop_signal, true);
+    set_action(SIGCONT, on_continue);
+    set_action(SIGWINCH, on_resize);
+}
+
+void restore_signal_actions() {
+    for (std::size_t index = 0; index < changed.size(); ++index) {
+        if (changed[index] == 0) continue;
+        changed[index] = 0;
+        sigaction(static_cast<int>(index), &earlier_actions[index], nullptr);
+    }
+}
+
+int ending_signal() { return ending; }
+
+void throw_if_ending() {
+    if (ending != 0) throw Terminated{ending};
+}
+
+short wait_beside_signals(int fd, short events, int timeout_ms) {
+    pollfd watched[2] = {{fd, events, 0}, {wake_pipe[0], POLLIN, 0}};
+    // Told to end, nothing waits any more: the pipe may have been emptied.
+    const int ready = ::poll(watched, 2, ending != 0 ? 0 : timeout_ms);  // a negative fd is passed over
+    if (ready > 0 && watched[1].revents != 0) empty_wake_pipe();
+    if (ready < 0 && errno != EINTR) return POLLERR;  // no wait possible: the caller's own call tells why
+    return ready > 0 ? watched[0].revents : 0;
+}
+
+bool terminal_changed() { return resumed != 0 || resized != 0; }
+
+TerminalChanges take_terminal_changes() {
+    TerminalChanges changes;
+    if (resumed) {
+        resumed = 0;
+        changes.resumed = true;
+    }
+    if (resized) {
+        resized = 0;
+        changes.resized = true;
+    }
+    return changes;
+}
+
+void begin_blocking_call() {
+    in_blocking_call = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (ending != 0) set_kicks(true);
+}
+
+void end_blocking_call() {
+    in_blocking_call = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (ending != 0) set_kicks(false);
+}
+
+void end_by_signal_now(int signal_number) {
+    restore_and_raise(signal_number);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    _exit(128 + signal_number);  // the earlier action was to go on
+}
+
+}  // namespace zolt::platform
