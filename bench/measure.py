@@ -30,6 +30,7 @@ DIGIT, BACKSPACE = b"1", b"\x7f"  # what a terminal's Backspace key sends
 ECHO_KEYS = 500
 IDLE_SECONDS = 2.0
 DEADLINE = 20.0  # seconds any one expected output may take before the run is given up
+FIFO_WRITES_GOAL = 70  # a year to a FIFO: about one write per 512 bytes of each page
 
 
 # ---------------------------------------------------------------- the page's own size
@@ -371,8 +372,8 @@ def table(path):
 
     # A year into a file, redirected input.
     against_cal("file: median wall time", "wall_ms", " ms", 2, goal=True)
-    against_cal("file: instructions (callgrind)", "instructions", "", 0, goal=True, ratio=0.25)
-    against_cal("file: instructions, bare environment", "bare_instructions", "", 0, goal=True, ratio=0.30)
+    against_cal("file: instructions (callgrind)", "instructions", "", 0, goal=True, ratio=0.14)
+    against_cal("file: instructions, bare environment", "bare_instructions", "", 0, goal=True, ratio=0.15)
     against_cal("file: peak memory (max RSS)", "max_rss_kb", " KiB", 0, goal=False)
     against_cal("file: system calls, all kinds", "syscalls", "", 0, goal=False)
     size, writes, expected = num("zolt_file_bytes"), num("zolt_file_writes"), num("zolt_file_expected_writes")
@@ -382,6 +383,11 @@ def table(path):
             f"{writes:.0f}, " + ("512 B each but the last" if blocks else "NOT whole 512-byte blocks"),
             f"goal {expected:.0f} = ceil({size:.0f} B / 512); cal -y {f.get('cal_file_writes')}"
             f" for {f.get('cal_file_bytes')} B", met(writes == expected and blocks))
+    fifo_writes, fifo_bytes = num("zolt_fifo_writes"), num("zolt_fifo_bytes")
+    if fifo_writes is not None and fifo_bytes is not None:
+        whole = fifo_bytes == size
+        row("FIFO: write(2) to the FIFO", f"{fifo_writes:.0f}" + ("" if whole else f", ONLY {fifo_bytes:.0f} B read"),
+            f"goal <= {FIFO_WRITES_GOAL} for the year's {fifo_bytes:.0f} B", met(fifo_writes <= FIFO_WRITES_GOAL and whole))
 
     # The display on a pseudo-terminal.
     pw, pb, pc = nums("page_writes"), nums("page_bytes"), nums("page_chars")

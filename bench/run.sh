@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The benchmark: zolt writing a year to a file beside Debian's `cal -y`, and
-# zolt on a pseudo-terminal (bytes and writes per page, key echo latency, CPU
-# while waiting). Prints one table. Usage: bench/run.sh [path/to/zolt]
+# The benchmark: zolt writing a year to a file beside Debian's `cal -y`, the
+# same year to a FIFO, and zolt on a pseudo-terminal (bytes and writes per
+# page, key echo latency, CPU while waiting). Prints one table.
+# Usage: bench/run.sh [path/to/zolt]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -123,6 +124,18 @@ put zolt_file_blocks_ok "$(awk -v n="$(wc -l < zolt.blocks)" \
   'NR < n && $1 != 512 { bad = 1 } NR == n && ($1 < 1 || $1 > 512) { bad = 1 } END { print bad ? 0 : 1 }' zolt.blocks)"
 detached strace -f -y -qq -e trace=write -e signal=none -o cal.writes cal -y "$year" > cal.txt
 put cal_file_writes "$(grep -cF "/cal.txt>" cal.writes || true)"
+
+# write(2) to a FIFO, whose reader takes each write's bytes by its end: a
+# stream gets no whole-file blocks, so this counts the writes of the pages.
+mkfifo YEAR.FIF
+printf '%s\nf\nYEAR.FIF\n' "$year" > fifo_answers
+# The reader gives up after a while, should zolt never open the FIFO.
+timeout 60 cat YEAR.FIF > fifo.out &
+reader=$!
+detached strace -f -y -qq -e trace=write -e signal=none -o zolt.fifo "$zolt" < fifo_answers > /dev/null
+wait "$reader" || true
+put zolt_fifo_writes "$(grep -cF "/YEAR.FIF>" zolt.fifo || true)"
+put zolt_fifo_bytes "$(stat -c %s fifo.out)"
 
 echo "measuring: the display on a pseudo-terminal (about 10 s)..." >&2
 python3 "$here/measure.py" terminal "$zolt" "$work" "$(command -v strace)" >> "$figures"

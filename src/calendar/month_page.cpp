@@ -43,11 +43,22 @@ char* put_day(char* out, int day) {
 // The page's lines go one after another into its buffer.
 struct PageWriter {
     MonthPage& page;
+    // The line end, padded to its largest size: the buffer has room for that
+    // after every line, so it is put as a fixed copy and counted by its size.
+    std::array<char, max_line_end_size> line_end{};
     char* end = page.text.data();
 
+    PageWriter(MonthPage& to_fill, std::string_view line_end_bytes) : page(to_fill) {
+        std::copy(line_end_bytes.begin(), line_end_bytes.end(), line_end.begin());
+        page.line_end_size = line_end_bytes.size();
+    }
+
     void put(std::string_view line) { end = std::copy(line.begin(), line.end(), end); }
-    char* line_start() const { return page.text.data() + page.line_start[page.line_count]; }
-    void end_line() { page.line_start[++page.line_count] = static_cast<std::uint16_t>(end - page.text.data()); }
+    void end_line() {
+        std::copy(line_end.begin(), line_end.end(), end);
+        end += page.line_end_size;
+        page.line_start[++page.line_count] = static_cast<std::uint16_t>(end - page.text.data());
+    }
     void line(std::string_view text) {
         put(text);
         end_line();
@@ -56,9 +67,10 @@ struct PageWriter {
 
 }  // namespace
 
-MonthPage lay_out_month(const PageValues& values) {
+MonthPage lay_out_month(const PageValues& values, std::string_view line_end) {
+    if (line_end.size() > max_line_end_size) console::raise_error(error::illegal_function_call);
     MonthPage page;
-    PageWriter out{page};
+    PageWriter out(page, line_end);
 
     // Title, centred with the indent rounded halves to even.
     char title[page_line_width];
@@ -103,7 +115,7 @@ MonthPage lay_out_month(const PageValues& values) {
 
 void render_month(console::Console& console, CalendarRun& run, const MonthTable& months, int month) {
     const bool on_display = run.destination == Destination::Display;
-    const MonthPage page = lay_out_month({
+    const PageValues values{
         .month_name = months.name[static_cast<std::size_t>(month)],
         .year = run.year,
         .days = months.length[static_cast<std::size_t>(month)],
@@ -111,8 +123,10 @@ void render_month(console::Console& console, CalendarRun& run, const MonthTable&
         .on_display = on_display,
         // Today is known only for the display; the year tables leave it 0 otherwise.
         .marked_day = month == run.today_month ? run.today_day : 0,
-    });
-    for (std::size_t i = 0; i < page.line_count; ++i) console::write_line(console, page.line(i));
+    };
+    // The whole page in one write, its line ends those of the channel.
+    const MonthPage page = lay_out_month(values, console::line_end_text(console.channel));
+    console::write_text(console, page.lines());
     if (on_display) {
         console::write_text(console, "More:");
         console::pause_for_key(console);

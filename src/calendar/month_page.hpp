@@ -29,22 +29,31 @@ struct PageValues {
 // their rule, and the closing rule.
 inline constexpr std::size_t max_page_lines = 4 + 6 * 5 + 1;
 inline constexpr std::size_t page_line_width = 71;
+inline constexpr std::size_t max_line_end_size = 2;
+inline constexpr std::size_t max_page_size = max_page_lines * (page_line_width + max_line_end_size);
 
-// The lines of one page, back to back in one buffer, without line ends.
-// Only the bytes of its lines are set.
+// The lines of one page, each with its line end, back to back in one buffer,
+// so the page goes to the channel in one write. Only the bytes of its lines
+// are set.
 struct MonthPage {
-    std::array<char, max_page_lines * page_line_width> text;
-    std::array<std::uint16_t, max_page_lines + 1> line_start{};  // line i is [line_start[i], line_start[i + 1])
+    std::array<char, max_page_size> text;
+    // Line i and its line end are [line_start[i], line_start[i + 1]).
+    std::array<std::uint16_t, max_page_lines + 1> line_start{};
     std::size_t line_count = 0;
+    std::size_t line_end_size = 0;
     int last_column = 0;        // column of the last day's cell
     int next_first_column = 0;  // the column after it, 1 after 7
 
+    // Line i without its line end.
     std::string_view line(std::size_t i) const {
-        return {text.data() + line_start[i], static_cast<std::size_t>(line_start[i + 1] - line_start[i])};
+        return {text.data() + line_start[i], line_start[i + 1] - line_start[i] - line_end_size};
     }
+    // Every line with its line end.
+    std::string_view lines() const { return {text.data(), line_start[line_count]}; }
 };
 
-MonthPage lay_out_month(const PageValues& values);
+// Each line is followed by line_end: the channel's line end, or none.
+MonthPage lay_out_month(const PageValues& values, std::string_view line_end = {});
 
 // Writes the page of month 1..12 on channel 1, "More:" and the pause on the
 // display, and the form feed; hands the next month's first column on.

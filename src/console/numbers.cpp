@@ -1,7 +1,11 @@
 #include "console/numbers.hpp"
 
+#include <array>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/errors.hpp"
@@ -77,8 +81,32 @@ long long read_exponent(Scan& scan) {
     return negative ? -exponent : exponent;
 }
 
+// Every power of ten a double holds exactly.
+constexpr std::array<double, 23> exact_powers_of_ten{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The quotient and product below are rounded once, to a double, only when
+// the compiler computes in doubles.
+static_assert(FLT_EVAL_METHOD == 0);
+// Up to this many digits the integer they form is exact in a double.
+constexpr std::size_t exact_digits = 15;
+
+// digits x 10^power when both factors are exact doubles: then one
+// multiplication or division rounds once, as a correctly rounded reading
+// must. Most numbers (every one the data lines hold) are of this kind.
+std::optional<double> exact_magnitude(const Mantissa& mantissa) {
+    const long long power = mantissa.power;
+    const long long max_power = static_cast<long long>(exact_powers_of_ten.size()) - 1;
+    if (mantissa.digits.size() > exact_digits || power < -max_power || power > max_power) return std::nullopt;
+    std::uint64_t integer = 0;
+    for (const char digit : mantissa.digits) integer = integer * 10 + static_cast<std::uint64_t>(digit - '0');
+    const double factor = exact_powers_of_ten[static_cast<std::size_t>(power < 0 ? -power : power)];
+    return power < 0 ? static_cast<double>(integer) / factor : static_cast<double>(integer) * factor;
+}
+
 // digits x 10^power as a double; raises Overflow beyond its range.
 double magnitude_of(const Mantissa& mantissa) {
+    if (const std::optional<double> exact = exact_magnitude(mantissa)) return *exact;
     // The C library reads an integer with an exponent correctly rounded, and
     // with no point it does not depend on the locale.
     const std::string normalised = mantissa.digits + 'e' + std::to_string(mantissa.power);

@@ -82,16 +82,14 @@ void open_file(Console& console, std::string_view name) {
     channel.full_name = std::move(full.text);
 }
 
-// The buffer goes to the file; an existing file is cut to length 0 first.
-void write_block(Console& console) {
+// A block goes to the file; an existing file is cut to length 0 first.
+void write_block(Console& console, std::string_view block) {
     OutputChannel& channel = console.channel;
     platform::FileSystem& files = console.host.files;
     if (channel.truncate_pending) {
         channel.truncate_pending = false;
         if (const ErrorCode code = files.truncate(channel.handle); code != error::none) fail_file(console, code);
     }
-    const std::string_view block(channel.buffer.data(), channel.fill);
-    channel.fill = 0;
     const platform::WriteResult result = files.write(channel.handle, block);
     if (result.error == error::none && result.written == block.size()) return;
     // A character device that refuses bytes or takes fewer fails as a device;
@@ -100,16 +98,31 @@ void write_block(Console& console) {
     fail_file(console, result.error != error::none ? result.error : error::disk_full);
 }
 
-// Bytes into the block; each block goes out as soon as it is full.
+// The buffer's bytes go out as a block, and the buffer is empty again.
+void write_buffer(Console& console) {
+    OutputChannel& channel = console.channel;
+    const std::string_view block(channel.buffer.data(), channel.fill);
+    channel.fill = 0;
+    write_block(console, block);
+}
+
+// Bytes into the block; each block goes out as soon as it is full. Whole
+// blocks of a long text go out straight from it, not through the buffer.
 void file_bytes(Console& console, std::string_view bytes) {
     OutputChannel& channel = console.channel;
-    while (!bytes.empty()) {
-        const std::size_t run = std::min(channel.buffer.size() - channel.fill, bytes.size());
+    const std::size_t block_size = channel.buffer.size();
+    if (channel.fill > 0) {
+        const std::size_t run = std::min(block_size - channel.fill, bytes.size());
         std::copy_n(bytes.data(), run, channel.buffer.data() + channel.fill);
         channel.fill += run;
         bytes.remove_prefix(run);
-        if (channel.fill == channel.buffer.size()) write_block(console);
+        if (channel.fill < block_size) return;
+        write_buffer(console);
     }
+    for (; bytes.size() >= block_size; bytes.remove_prefix(block_size))
+        write_block(console, bytes.substr(0, block_size));
+    std::copy(bytes.begin(), bytes.end(), channel.buffer.data());
+    channel.fill = bytes.size();
 }
 
 // A disk file has no width, so a text and its line end go straight into
@@ -142,12 +155,12 @@ void put_character_device(Console& console, std::string_view text, bool line_end
         for (const char byte : bytes) {
             if (byte == end_of_file_mark) continue;
             channel.buffer[channel.fill++] = byte;
-            if (channel.fill == channel.buffer.size()) write_block(console);
+            if (channel.fill == channel.buffer.size()) write_buffer(console);
         }
     };
     put_bytes(text);
     if (line_end) put_bytes("\r\n");
-    if (channel.fill > 0) write_block(console);
+    if (channel.fill > 0) write_buffer(console);
 }
 
 // A spooler job that failed is closed, its own end not reported again, and
@@ -271,6 +284,10 @@ void write_line(Console& console, std::string_view text, CallSite caller) {
     });
 }
 
+std::string_view line_end_text(const OutputChannel& channel) {
+    return channel.kind == ChannelKind::Screen || channel.kind == ChannelKind::Printer ? "\r" : "\r\n";
+}
+
 void close_all_channels(Console& console) {
     OutputChannel& channel = console.channel;
     switch (channel.kind) {
@@ -288,7 +305,7 @@ void close_all_channels(Console& console) {
         }
         case ChannelKind::DiskFile: {
             // An existing file to which nothing was written stays as it was.
-            if (channel.fill > 0) write_block(console);
+            if (channel.fill > 0) write_buffer(console);
             const int handle = channel.handle;
             const bool character_device = channel.character_device;
             release_channel(channel);

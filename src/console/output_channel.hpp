@@ -42,4 +42,9 @@ void write_text(Console& console, std::string_view text, CallSite caller = CallS
 void write_line(Console& console, std::string_view text, CallSite caller = CallSite::here());
 void close_all_channels(Console& console);
 
+// The bytes that, inside a text, end a line as write_line does: a carriage
+// return on the screen and on a printer (where a carriage return brings its
+// line feed), a carriage return and a line feed in a file.
+std::string_view line_end_text(const OutputChannel& channel);
+
 }  // namespace zolt::console

@@ -2,6 +2,7 @@
 // paper, the title indents, the week blocks, the day cells and the column carried on
 // from month to month.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -136,6 +137,27 @@ TEST(MonthPages, LayoutGivesThePagesLinesAndTheNextMonthsFirstColumn) {
     EXPECT_EQ(august_2020.last_column, 2);
     EXPECT_EQ(august_2020.next_first_column, 3);
     EXPECT_EQ(calendar::lay_out_month({"October", 2020, 31, 5, false, 0}).next_first_column, 1);
+}
+
+// The page as one text for one write: each line with the channel's line end.
+TEST(MonthPages, LayoutEndsEveryLineWithTheLineEndItIsGiven) {
+    const calendar::MonthPage paper = calendar::lay_out_month({"Feburary", 2024, 29, 5, false, 0}, "\r\n");
+    EXPECT_EQ(paper.lines(), on_paper(february_2024_display));
+
+    const calendar::MonthPage screen = calendar::lay_out_month({"Feburary", 2024, 29, 5, true, 14}, "\r");
+    std::string expected = february_2024_display.substr(0, february_2024_display.rfind('\n') + 1);
+    std::replace(expected.begin(), expected.end(), '\n', '\r');
+    EXPECT_EQ(screen.lines(), expected);
+    EXPECT_EQ(page_lines(screen), page_lines(calendar::lay_out_month({"Feburary", 2024, 29, 5, true, 14})));
+
+    // The largest page: six week blocks and the longest title, every line
+    // with the longest line end.
+    const calendar::MonthPage page = calendar::lay_out_month({"September", 2031, 31, 7, false, 0}, "\r\n");
+    ASSERT_EQ(page.line_count, calendar::max_page_lines);
+    std::string joined;
+    for (const std::string& line : page_lines(page)) joined += line + "\r\n";
+    EXPECT_EQ(page.lines(), joined);
+    EXPECT_EQ(page.line(1), std::string(28, ' ') + "September 2031");
 }
 
 TEST(MonthPages, DisplayShowsEachPageAtItsPauseThenEndsOnAnEmptyScreen) {

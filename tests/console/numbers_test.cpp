@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "console/errors.hpp"
@@ -54,6 +56,34 @@ INSTANTIATE_TEST_SUITE_P(
                       // Digits and exponent balance each other.
                       ReadingCase{"0." + std::string(400, '0') + "1e401", 1},
                       ReadingCase{"1" + std::string(400, '0') + "e-400", 1}));
+
+// Up to 15 digits and a power of ten up to 22 the reading multiplies or
+// divides two exact doubles; beyond that the C library reads it. Both give
+// the same correctly rounded double, here and just past either limit.
+INSTANTIATE_TEST_SUITE_P(ExactFactors, TextToNumber,
+                         ::testing::Values(ReadingCase{"999999999999999e22", 999999999999999e22},
+                                           ReadingCase{"999999999999999e-22", 999999999999999e-22},
+                                           ReadingCase{"9999999999999999e22", 9999999999999999e22},
+                                           ReadingCase{"999999999999999e23", 999999999999999e23},
+                                           ReadingCase{"999999999999999e-23", 999999999999999e-23},
+                                           ReadingCase{"1e22", 1e22}, ReadingCase{"1e23", 1e23},
+                                           ReadingCase{"1e-22", 1e-22}, ReadingCase{"1e-23", 1e-23},
+                                           ReadingCase{"0.000123e2", 0.0123}, ReadingCase{"-00012.3400e-1", -1.234},
+                                           ReadingCase{"31", 31}, ReadingCase{"28.", 28}));
+
+// Against the C library's reading of the same digits and power, on both
+// sides of either limit: up to 18 digits, powers of ten from -30 to 30.
+TEST(TextToNumberExactFactors, AgreesWithTheCLibrary) {
+    std::mt19937_64 random(20240214);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = static_cast<int>(random() % 18) + 1;
+        std::string number;
+        for (int d = 0; d < digits; ++d) number += static_cast<char>('0' + random() % 10);
+        const int power = static_cast<int>(random() % 61) - 30;
+        const std::string text = number + "e" + std::to_string(power);
+        ASSERT_EQ(text_to_number(text), std::strtod(text.c_str(), nullptr)) << text;
+    }
+}
 
 TEST(TextToNumberOverflow, BeyondTheRangeOfADouble) {
     for (const std::string& number : {std::string("1e309"), std::string("-1e309"), std::string("1.8e308"),

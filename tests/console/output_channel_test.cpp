@@ -127,6 +127,35 @@ TEST_F(OutputChannelTest, AFileIsWrittenIn512ByteBlocks) {
     EXPECT_EQ(read_file(file), expected);
 }
 
+// Texts of every length, long ones straight from the text in whole blocks:
+// after each write the file holds every whole block so far, nothing more.
+TEST_F(OutputChannelTest, TextsOfAnyLengthGoOutInWhole512ByteBlocks) {
+    const fs::path file = work.path / "BLOCKS.TXT";
+    open_output(console, "blocks.txt");
+    std::string expected;
+    char letter = 'a';
+    const std::size_t sizes[] = {1, 511, 512, 513, 1500, 3000, 1024, 100, 412, 2047};
+    for (const std::size_t size : sizes) {
+        const std::string text(size, letter++);
+        write_text(console, text);
+        expected += text;
+        EXPECT_EQ(fs::file_size(file), expected.size() / 512 * 512) << "after " << size;
+        EXPECT_EQ(read_file(file), expected.substr(0, expected.size() / 512 * 512)) << "after " << size;
+    }
+    close_all_channels(console);
+    EXPECT_EQ(read_file(file), expected);
+}
+
+TEST_F(OutputChannelTest, AnExistingFileIsCutBeforeALongTextsFirstBlock) {
+    const fs::path file = work.path / "year.txt";
+    write_file(file, std::string(5000, 'O'));
+    open_output(console, "year.txt");
+    write_text(console, std::string(1500, 'n'));
+    EXPECT_EQ(read_file(file), std::string(1024, 'n'));
+    close_all_channels(console);
+    EXPECT_EQ(read_file(file), std::string(1500, 'n'));
+}
+
 TEST_F(OutputChannelTest, AnExistingFileIsUntouchedUntilTheFirstBlockThenReplaced) {
     const fs::path file = work.path / "year.txt";
     const std::string old_calendar(5000, 'O');
@@ -196,14 +225,14 @@ std::string channel_state(const Console& console, int handle) {
 // In a child with a file size limit of 1000 bytes: the code raised while
 // writing `size` bytes in pieces of 10 and the state right after, then the
 // code raised by the close that follows and the state after it.
-std::string fill_limited_disk(Console& console, std::size_t size) {
+std::string fill_limited_disk(Console& console, std::size_t size, std::size_t piece = 10) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
     open_output(console, "year.txt");
     const int handle = console.channel.handle;
     const int writing = raised_code([&] {
-        for (std::size_t done = 0; done < size; done += 10) write_text(console, std::string(10, 'w'));
+        for (std::size_t done = 0; done < size; done += piece) write_text(console, std::string(piece, 'w'));
     });
     const std::string after_writing = channel_state(console, handle);
     const int closing = raised_code([&] { close_all_channels(console); });
@@ -215,6 +244,12 @@ TEST_F(OutputChannelTest, AFullDiskWhileWritingIsDiskFullWithTheFileClosed) {
     const std::string result = in_child([&] { return fill_limited_disk(console, 3000); });
     EXPECT_EQ(result, "writing 61, handle closed released; closing 0, handle closed released");
     EXPECT_EQ(read_file(work.path / "YEAR.TXT"), std::string(1000, 'w'));  // the pages written stay
+}
+
+TEST_F(OutputChannelTest, AFullDiskWhileWritingALongTextIsDiskFullWithTheFileClosed) {
+    const std::string result = in_child([&] { return fill_limited_disk(console, 3000, 3000); });
+    EXPECT_EQ(result, "writing 61, handle closed released; closing 0, handle closed released");
+    EXPECT_EQ(read_file(work.path / "YEAR.TXT"), std::string(1000, 'w'));
 }
 
 TEST_F(OutputChannelTest, AFullDiskAtTheLastBlockRaisesOnce) {
@@ -338,6 +373,33 @@ TEST_F(PrinterChannelTest, OnlyTheLineEndsLineFeedIsHeldBackAfterACarriageReturn
     write_line(console, "");
     const std::string expected = "a\r\nb\r\n\nc\r\n";
     EXPECT_EQ(printed(expected.size()), expected);
+}
+
+// A page goes out as one text with the channel's line ends in it: there
+// each ends its line as write_line ends one, on every destination.
+TEST_F(PrinterChannelTest, TheChannelsLineEndInsideATextEndsTheLineAsWriteLineDoes) {
+    const auto two_lines = [](Console& on) {
+        write_text(on, "Jan" + std::string(line_end_text(on.channel)) + "Feb");
+        write_line(on, "");
+    };
+    open_output(console, "LPT1:");
+    two_lines(console);
+    EXPECT_EQ(console.channel.ports[1].column, 0);
+    close_all_channels(console);
+    EXPECT_EQ(printed(10), "Jan\r\nFeb\r\n");
+
+    open_output(console, "year.txt");
+    two_lines(console);
+    close_all_channels(console);
+    EXPECT_EQ(read_file(work.path / "YEAR.TXT"), "Jan\r\nFeb\r\n");
+
+    Console on_screen = start_console(scripted.host);
+    open_output(on_screen, "scrn:");
+    two_lines(on_screen);
+    EXPECT_EQ(scripted.display.trimmed_row(1), "Jan");
+    EXPECT_EQ(scripted.display.trimmed_row(2), "Feb");
+    EXPECT_EQ(on_screen.screen.row, 3);
+    EXPECT_EQ(on_screen.screen.column, 1);
 }
 
 TEST_F(PrinterChannelTest, AMissingPortIsUnavailableBeforeAnythingIsPrinted) {
