@@ -40,15 +40,14 @@ add_library(zolt_core STATIC ${ZOLT_CORE_SOURCES})
 target_include_directories(zolt_core PUBLIC ${ZOLT_CORE_INCLUDE_ROOT})
 add_dependencies(zolt_core zolt_core_includes)
 zolt_warnings(zolt_core)
-# Checked each time the core is archived: a failed check fails that step,
-# so nothing links the core until it passes.
+# Checked each time the core is archived, silently unless it fails: a
+# failed check fails that step, so nothing links the core until it passes.
 if(NOT CMAKE_NM)
   message(FATAL_ERROR "the core's symbol check needs nm (binutils)")
 endif()
 add_custom_command(TARGET zolt_core POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:zolt_core> -DSANITIZED=${ZOLT_SANITIZE}
           -P ${ZOLT_ROOT}/cmake/check_core_symbols.cmake
-  COMMENT "Checking that the core needs nothing of the system but through the host interfaces"
   VERBATIM)
 
 file(GLOB_RECURSE ZOLT_LINUX_SOURCES CONFIGURE_DEPENDS ${ZOLT_ROOT}/src/platform/linux/*.cpp)
