@@ -10,6 +10,7 @@
 
 #include "console/errors.hpp"
 #include "console/file_names.hpp"
+#include "support/raised.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
@@ -149,11 +150,7 @@ TEST(FileNameRules, TellAPatternOnlyByWhatWasTyped) {
 
 // The file-exists test's answer, or the message it raised.
 std::string exists_answer(platform::FileSystem& files, std::string_view name) {
-    try {
-        return find_first_file(files, name);
-    } catch (const RunError& error) {
-        return std::string("raised ") + std::string(message_text(error.code));
-    }
+    return testing::text_or_raised([&] { return find_first_file(files, name); });
 }
 
 struct SearchCase {

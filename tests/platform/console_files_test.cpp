@@ -57,11 +57,7 @@ TEST(LinuxFileNames, InsertTheRealWorkingDirectory) {
 
 // The file-exists test's answer, or the message it raised.
 std::string exists_answer(platform::FileSystem& files, std::string_view name) {
-    try {
-        return find_first_file(files, name);
-    } catch (const RunError& error) {
-        return std::string("raised ") + std::string(message_text(error.code));
-    }
+    return testing::text_or_raised([&] { return find_first_file(files, name); });
 }
 
 struct NameCase {
