@@ -2,14 +2,16 @@
 #   make [all]        the optimised program, build/zolt
 #   make run          build it and start it
 #   make install      install it (PREFIX=/usr/local, DESTDIR for a staging root)
-#   make uninstall    remove what make install installed
+#   make uninstall    remove what the last make install installed (as CMake's
+#                     install manifest, build/install_manifest.txt, lists it)
 #   make deb          the Debian package, build-deb/zolt_VERSION-1_ARCH.deb
 #   make test         build the sanitised test configuration and run every test,
 #                     check the format, build once more with clang++ and run
 #                     clang-tidy
 #   make check        the same as make test
 #   make format       format every C++ file by .clang-format
-#   make tidy         clang-tidy's findings (.clang-tidy); fails on any
+#   make tidy         clang-tidy's findings (.clang-tidy) on src, tests, fuzz
+#                     and bench; fails on any
 #   make fuzz         the fuzz targets alone, for longer: make fuzz FUZZ_SECONDS=600
 #   make bench        measure the optimised program
 #   make clean        remove every build directory (build/ and build-*/)
@@ -21,6 +23,7 @@ BUILD        := build
 TEST_BUILD   := build-test
 DEB_BUILD    := build-deb
 STRICT_BUILD := build-strict
+FUZZ_BUILD   := build-fuzz
 PREFIX       ?= /usr/local
 DESTDIR      ?=
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
@@ -54,14 +57,9 @@ CONFIGURE_RELEASE = grep -qsx 'CMAKE_INSTALL_PREFIX:PATH=$(2)' $(1)/CMakeCache.t
   || cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DZOLT_TESTS=OFF -DCMAKE_RULE_MESSAGES=OFF \
        -DCMAKE_INSTALL_PREFIX=$(2) >/dev/null
 
-# Files that make install puts under $(DESTDIR)$(PREFIX), as the install()
-# rules of CMakeLists.txt do; make uninstall removes them.
 # The clang++ build that make strict builds and make tidy reads.
 CONFIGURE_STRICT = cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DZOLT_TESTS=ON -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) -DCMAKE_RULE_MESSAGES=OFF >/dev/null
-
-INSTALLED := bin/zolt share/man/man1/zolt.1 share/doc/zolt/README.md \
-             share/doc/zolt/LICENSE share/doc/zolt/NEWS
 
 .PHONY: all run install uninstall deb test check strict format format-check tidy fuzz bench clean \
         build-deps test-deps deps spooler-deps xterm-deps
@@ -77,10 +75,10 @@ install: all
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null
 	@echo "installed zolt in $(DESTDIR)$(PREFIX)"
 
+# What the last install from $(BUILD) put under $(DESTDIR)$(PREFIX), as its
+# manifest lists it (scripts/uninstall.sh).
 uninstall:
-	@rm -f $(addprefix "$(DESTDIR)$(PREFIX)"/,$(INSTALLED))
-	@rmdir "$(DESTDIR)$(PREFIX)/share/doc/zolt" 2>/dev/null || true
-	@echo "removed zolt from $(DESTDIR)$(PREFIX)"
+	@scripts/uninstall.sh $(BUILD)/install_manifest.txt "$(DESTDIR)" "$(PREFIX)"
 
 deb: build-deps
 	@scripts/check-deps.sh "$(DEB_TOOLS)"
@@ -118,11 +116,15 @@ format-check: test-deps
 format: test-deps
 	@clang-format -i $(CXX_FILES)
 
-# clang-tidy's findings (.clang-tidy) on every file of src and tests, with the
-# strict build's compile commands; any finding fails (scripts/run-tidy.sh).
+# clang-tidy's findings (.clang-tidy) on every C++ file of src, tests, fuzz
+# and bench, with the compile commands of the strict build and of the fuzz
+# build (configured as fuzz/run.sh has it); any finding fails, and so does a
+# file neither build compiles (scripts/run-tidy.sh).
 tidy: test-deps
 	@$(CONFIGURE_STRICT)
-	@scripts/run-tidy.sh $(STRICT_BUILD) $(JOBS)
+	@cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) >/dev/null
+	@scripts/run-tidy.sh $(STRICT_BUILD) $(FUZZ_BUILD) $(JOBS)
 
 # The fuzz targets alone, for longer: make fuzz FUZZ_SECONDS=600
 fuzz: test-deps

@@ -5,8 +5,11 @@
 #               against an include root of its own that holds only itself
 #               and the host interfaces (platform/host.hpp and
 #               platform/error_codes.hpp), so the Linux host's headers are
-#               not on its include path; and the build fails when a core
-#               file includes an operating-system header.
+#               not on its include path; the build fails when a core
+#               file includes an operating-system header, and when the
+#               compiled core needs a symbol that is neither its own nor the
+#               C++ standard library's or the compiler's (a call of fopen,
+#               getenv or time, or a host function declared by hand).
 #   zolt_linux  the Linux host: terminal, streams, files, printers, clock,
 #               process. Its include root is src.
 
@@ -36,7 +39,18 @@ add_custom_target(zolt_core_includes DEPENDS ${CMAKE_BINARY_DIR}/core_includes_c
 add_library(zolt_core STATIC ${ZOLT_CORE_SOURCES})
 target_include_directories(zolt_core PUBLIC ${ZOLT_CORE_INCLUDE_ROOT})
 add_dependencies(zolt_core zolt_core_includes)
+zolt_warnings(zolt_core)
+# Checked each time the core is archived, silently unless it fails: a
+# failed check fails that step, so nothing links the core until it passes.
+if(NOT CMAKE_NM)
+  message(FATAL_ERROR "the core's symbol check needs nm (binutils)")
+endif()
+add_custom_command(TARGET zolt_core POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:zolt_core> -DSANITIZED=${ZOLT_SANITIZE}
+          -P ${ZOLT_ROOT}/cmake/check_core_symbols.cmake
+  VERBATIM)
 
 file(GLOB_RECURSE ZOLT_LINUX_SOURCES CONFIGURE_DEPENDS ${ZOLT_ROOT}/src/platform/linux/*.cpp)
 add_library(zolt_linux STATIC ${ZOLT_LINUX_SOURCES})
 target_include_directories(zolt_linux PUBLIC ${ZOLT_ROOT}/src)
+zolt_warnings(zolt_linux)

@@ -1,7 +1,6 @@
 #include "calendar/calendar_fixture.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "calendar/month_page.hpp"
 #include "calendar/program_flow.hpp"
@@ -11,14 +10,6 @@
 #include "console/text.hpp"
 
 namespace zolt::testing {
-
-std::filesystem::path only_file(const std::filesystem::path& directory) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    if (files.size() != 1) throw std::runtime_error("expected exactly one file in " + directory.string());
-    return files.front();
-}
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
     std::vector<std::string> parts;
@@ -70,7 +61,7 @@ std::string year_in_file(ScriptedHost& scripted, std::int16_t year) {
     run.year = year;
     run.destination = calendar::Destination::File;
     write_year(console, run);
-    return read_file(only_file(std::filesystem::current_path()));
+    return scripted.files.bytes_of("C:\\WORK\\YEAR.TXT");
 }
 
 std::vector<Rows> year_on_display(CameraHost& camera, std::int16_t year) {

@@ -4,20 +4,15 @@
 // "More:" pause.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calendar/calendar_run.hpp"
 #include "platform/host.hpp"
-#include "support/files.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::testing {
-
-// The one ordinary file in the directory, whatever case the program gave its name.
-std::filesystem::path only_file(const std::filesystem::path& directory);
 
 // Splits on '\n', or on the separator given.
 std::vector<std::string> split(std::string_view text, std::string_view separator = "\n");
@@ -42,8 +37,8 @@ struct CameraHost {
 };
 
 // The calendar of a year as written by the page steps alone (tables, the
-// first form feed, twelve pages) to a file in the current directory; the
-// destination is File.
+// first form feed, twelve pages) to the file YEAR.TXT of the scripted host's
+// current directory; the destination is File.
 std::string year_in_file(ScriptedHost& scripted, std::int16_t year);
 
 // The same on the display, one key typed per pause: the twelve pages as shown.

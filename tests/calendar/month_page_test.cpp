@@ -184,7 +184,6 @@ TEST(MonthPages, DisplayShowsEachPageAtItsPauseThenEndsOnAnEmptyScreen) {
 }
 
 TEST(MonthPages, FileHoldsThePagesWithCrLfAndAFormFeedAroundEach) {
-    WorkingDirectory directory;
     ScriptedHost scripted;  // today is 14 February 2024: no marker in a file
     scripted.streams.input_console = false;
     scripted.streams.output_console = false;
@@ -192,7 +191,8 @@ TEST(MonthPages, FileHoldsThePagesWithCrLfAndAFormFeedAroundEach) {
 
     EXPECT_EQ(run_program(scripted.host), 0);
 
-    const std::string file = read_file(only_file(directory.path));
+    ASSERT_EQ(scripted.files.entries.size(), 1u);
+    const std::string file = scripted.files.bytes_of("C:\\WORK\\CAL.TXT");
     const std::string first_two = "\f" + on_paper(january_2024_display) + "\f" + on_paper(february_2024_display) + "\f";
     EXPECT_EQ(file.substr(0, first_two.size()), first_two);
     EXPECT_EQ(file.find("(*)"), std::string::npos);
@@ -204,7 +204,6 @@ TEST(MonthPages, TitleIndentFollowsTheTitleLengthInEveryYear) {
     const std::size_t indent[12] = {29, 28, 30, 30, 31, 30, 30, 30, 28, 29, 28, 28};
     const char* const name[12] = {"January", "Feburary", "March",     "April",   "May",      "June",
                                   "July",    "August",   "September", "October", "November", "December"};
-    WorkingDirectory directory;
     for (const std::int16_t year : {std::int16_t{1899}, std::int16_t{1900}, std::int16_t{1999}, std::int16_t{2000},
                                     std::int16_t{2024}, std::int16_t{2031}}) {
         ScriptedHost scripted;
@@ -237,7 +236,6 @@ TEST(MonthPages, AMonthHasAsManyWeekBlocksAsItsLastDayNeeds) {
         {2020, 5, 6},  // 31 days from a Friday
         {2022, 4, 5},  // 30 days from a Friday
     };
-    WorkingDirectory directory;
     for (const WeekBlockCase& c : cases) {
         ScriptedHost scripted;
         const std::vector<std::string> pages = file_pages(year_in_file(scripted, c.year));
@@ -301,7 +299,6 @@ TEST(MonthPages, DayCellsAreTenCharactersAndTodayIsMarkedInAnyYear) {
 }
 
 TEST(MonthPages, EachMonthStartsInTheColumnAfterThePreviousMonthsLastDay) {
-    WorkingDirectory directory;
     for (int y = 1899; y <= 2031; ++y) {
         ScriptedHost scripted;
         console::Console console = console::start_console(scripted.host);
@@ -323,7 +320,6 @@ TEST(MonthPages, EachMonthStartsInTheColumnAfterThePreviousMonthsLastDay) {
 }
 
 TEST(MonthPages, AMonthEndingOnSaturdayHandsColumnOneOn) {
-    WorkingDirectory directory;
     ScriptedHost scripted;
     console::Console console = console::start_console(scripted.host);
     console::open_output(console, "year.txt");

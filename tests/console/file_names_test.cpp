@@ -1,41 +1,29 @@
-// The file name rules and the file-exists test: the rules on a file system
-// whose current directory is \WORK, then on the real one in a temporary
-// working directory.
+// The file name rules and the file-exists test on the scripted file system:
+// drives A (at its root) and C (in \WORK). The same on the Linux file system
+// is tested in tests/platform.
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "console/errors.hpp"
 #include "console/file_names.hpp"
-#include "platform/linux/files/files.hpp"
+#include "support/raised.hpp"
+#include "support/scripted_host.hpp"
 
 namespace zolt::console {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::ScriptedFileSystem;
 
-// Drives A and C, the current directory of C given by the test; nothing is
-// ever searched or opened.
-struct WorkFileSystem final : platform::FileSystem {
-    bool drive_exists(char drive) override { return drive == 'A' || drive == 'C'; }
-    std::optional<std::string> current_directory(char drive) override {
-        return drive == 'C' ? directory : std::optional<std::string>("\\");
-    }
-    platform::FoundFile find_first(std::string_view) override { throw std::logic_error("no search here"); }
-    platform::OpenedFile open_output(std::string_view) override { throw std::logic_error("no opening here"); }
-    ErrorCode truncate(int) override { throw std::logic_error("no files here"); }
-    platform::WriteResult write(int, std::string_view) override { throw std::logic_error("no files here"); }
-    ErrorCode close(int) override { throw std::logic_error("no files here"); }
-
-    std::optional<std::string> directory = "\\WORK";
-};
+// Drive A at its root beside drive C in \WORK.
+ScriptedFileSystem work_file_system() {
+    ScriptedFileSystem files;
+    files.drives['A'] = "\\";
+    return files;
+}
 
 // The code the rules raise for a name, or 0 when they accept it.
 int raised_code(platform::FileSystem& files, std::string_view name) {
@@ -53,7 +41,7 @@ struct NameCase {
 };
 
 TEST(FileNameRules, TurnTypedNamesIntoFullNames) {
-    WorkFileSystem files;
+    ScriptedFileSystem files = work_file_system();
     const NameCase cases[] = {
         // The examples of the file name rules.
         {"year.txt", "C:\\WORK\\YEAR.TXT"},
@@ -103,7 +91,7 @@ TEST(FileNameRules, TurnTypedNamesIntoFullNames) {
 }
 
 TEST(FileNameRules, RejectBadNames) {
-    WorkFileSystem files;
+    ScriptedFileSystem files = work_file_system();
     const std::string bad_characters[] = {
         "\"", "+", ",", ":", ";", "<", "=", ">", "[", "]", "|", std::string(1, '\0'), "\x01", "\x1f", "\t"};
     for (const std::string& c : bad_characters)
@@ -131,14 +119,14 @@ TEST(FileNameRules, RejectBadNames) {
 
     EXPECT_EQ(raised_code(files, "b:x"), error::device_unavailable);
     EXPECT_EQ(raised_code(files, "1:x"), error::device_unavailable);
-    files.directory = std::nullopt;  // a current directory that cannot be read
+    files.drives['C'] = std::nullopt;  // a current directory that cannot be read
     EXPECT_EQ(raised_code(files, "year.txt"), error::device_unavailable);
     EXPECT_EQ(raised_code(files, "\\year.txt"), 0);  // no current directory needed
 }
 
 TEST(FileNameRules, LimitTheFullNameWithTheInsertedDirectoryTo129Characters) {
-    WorkFileSystem files;
-    files.directory = "\\" + std::string(115, 'D');  // "C:\DDD...D\" is 119 characters
+    ScriptedFileSystem files = work_file_system();
+    files.drives['C'] = "\\" + std::string(115, 'D');  // "C:\DDD...D\" is 119 characters
     EXPECT_EQ(full_file_name(files, "abcdefgh.t").text.size(), 129u);
     EXPECT_EQ(raised_code(files, "abcdefgh.tx"), error::bad_file_name);
     EXPECT_EQ(raised_code(files, "abcdefghijk"), error::bad_file_name);
@@ -149,98 +137,67 @@ TEST(FileNameRules, LimitTheFullNameWithTheInsertedDirectoryTo129Characters) {
 }
 
 TEST(FileNameRules, TellAPatternOnlyByWhatWasTyped) {
-    WorkFileSystem files;
+    ScriptedFileSystem files = work_file_system();
     EXPECT_TRUE(full_file_name(files, "*.txt").pattern);
     EXPECT_TRUE(full_file_name(files, "a?").pattern);
     EXPECT_TRUE(full_file_name(files, "*\\x").pattern);
     EXPECT_FALSE(full_file_name(files, "year.txt").pattern);
     EXPECT_FALSE(full_file_name(files, "a.txt*").pattern);  // the "*" was dropped
-    files.directory = "\\what?";
+    files.drives['C'] = "\\what?";
     EXPECT_EQ(full_file_name(files, "year.txt").text, "C:\\what?\\YEAR.TXT");
     EXPECT_FALSE(full_file_name(files, "year.txt").pattern);
 }
 
-// A fresh working directory on the real file system, for as long as it lives.
-struct TempWorkingDirectory {
-    TempWorkingDirectory() : previous(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "zolt-names-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-        fs::current_path(path);
-    }
-    ~TempWorkingDirectory() {
-        fs::current_path(previous);
-        fs::remove_all(path);
-    }
-    void touch(const fs::path& file) const { std::ofstream(path / file) << ""; }
-    // "C:" and the directory with backslashes.
-    std::string pc_form() const {
-        std::string text = "C:" + path.string();
-        for (char& c : text)
-            if (c == '/') c = '\\';
-        return text;
-    }
-
-    fs::path previous;
-    fs::path path;
-};
-
-TEST(FileNameRules, InsertTheRealWorkingDirectory) {
-    TempWorkingDirectory work;
-    platform::LinuxFileSystem files;
-    EXPECT_EQ(full_file_name(files, "year.txt").text, work.pc_form() + "\\YEAR.TXT");
-    const std::string parent = work.pc_form().substr(0, work.pc_form().rfind('\\'));
-    EXPECT_EQ(full_file_name(files, "..\\y.txt").text, parent + "\\Y.TXT");
-    EXPECT_EQ(raised_code(files, "a:\\out.text"), error::device_unavailable);  // drive C only
-
-    fs::create_directory(work.path / "gone");
-    fs::current_path(work.path / "gone");
-    fs::remove(work.path / "gone");
-    EXPECT_EQ(raised_code(files, "year.txt"), error::device_unavailable);
-}
-
 // The file-exists test's answer, or the message it raised.
 std::string exists_answer(platform::FileSystem& files, std::string_view name) {
-    try {
-        return find_first_file(files, name);
-    } catch (const RunError& error) {
-        return std::string("raised ") + std::string(message_text(error.code));
+    return testing::text_or_raised([&] { return find_first_file(files, name); });
+}
+
+struct SearchCase {
+    std::string typed;
+    std::string searched;  // the pattern the file system is asked; empty: none
+    std::string answer;
+};
+
+TEST(FileExistsTest, SearchesForTheFullNameAndGivesTheFileSystemsAnswer) {
+    ScriptedFileSystem files = work_file_system();
+    files.entries["C:\\WORK\\YEAR.TXT"] = {};
+    files.entries["C:\\WORK\\CALENDAR.199"] = {};
+    files.entries["C:\\WORK\\SUB\\B.DAT"] = {};
+    files.entries["C:\\WORK\\SUB\\A.DAT"] = {};
+    const SearchCase cases[] = {
+        {"year.txt", "C:\\WORK\\YEAR.TXT", "YEAR.TXT"},
+        {"calendar1990", "C:\\WORK\\CALENDAR.199", "CALENDAR.199"},
+        {"*.dat", "C:\\WORK\\*.DAT", ""},
+        {"sub\\*.dat", "C:\\WORK\\SUB\\*.DAT", "A.DAT"},
+        // An empty name part is every file of the directory.
+        {"", "C:\\WORK\\*.*", "CALENDAR.199"},
+        {".", "C:\\WORK\\*.*", "CALENDAR.199"},
+        {"sub\\", "C:\\WORK\\SUB\\*.*", "A.DAT"},
+        {"sub/", "C:\\WORK\\SUB/*.*", "A.DAT"},
+        {"a:\\", "A:\\*.*", ""},
+        {"missing\\x.txt", "C:\\WORK\\MISSING\\X.TXT", ""},
+        // The name rules fail before anything is searched.
+        {"scrn:", "", "raised Bad file name"},
+        {"LPT1:", "", "raised Bad file name"},
+        {"year.txt.bak", "", "raised Bad file name"},
+        {"z:x", "", "raised Device unavailable"},
+    };
+    for (const SearchCase& c : cases) {
+        files.searches.clear();
+        EXPECT_EQ(exists_answer(files, c.typed), c.answer) << c.typed;
+        EXPECT_EQ(files.searches, c.searched.empty() ? std::vector<std::string>{} : std::vector{c.searched}) << c.typed;
     }
 }
 
-TEST(FileExistsTest, FindsTheFirstMatchingOrdinaryFile) {
-    TempWorkingDirectory work;
-    work.touch("year.txt");
-    work.touch("notes");
-    work.touch("CALENDAR.199");
-    fs::create_directory(work.path / "sub");
-    fs::create_directory(work.path / "dirs");
-    fs::create_directory(work.path / "dirs" / "inner.txt");
-    work.touch("sub/b.dat");
-    work.touch("sub/a.dat");
-    platform::LinuxFileSystem files;
-
-    const NameCase cases[] = {
-        {"year.txt", "year.txt"},
-        {"YEAR.TXT", "year.txt"},  // the host's name, as the test reports it
-        {"calendar1990", "CALENDAR.199"},
-        {"*.txt", "year.txt"},
-        {"y???.*", "year.txt"},
-        {"", "CALENDAR.199"},  // "*.*" in the current directory
-        {".", "CALENDAR.199"},
-        {"sub\\", "a.dat"},
-        {"sub/", "a.dat"},
-        {"sub", ""},  // a directory is no ordinary file
-        {"dirs\\", ""},
-        {"nothing.xyz", ""},
-        {"missing\\x.txt", ""},  // a missing directory is no failure
-        {"missing\\", ""},
-        {"scrn:", "raised Bad file name"},
-        {"LPT1:", "raised Bad file name"},
-        {"year.txt.bak", "raised Bad file name"},
-        {"z:x", "raised Device unavailable"},
-        {"a:\\", "raised Device unavailable"},
-    };
-    for (const NameCase& c : cases) EXPECT_EQ(exists_answer(files, c.typed), c.full) << c.typed;
+// A device failure while the drive is searched ends the program with its
+// message; the file system reports nothing else.
+TEST(FileExistsTest, RaisesTheDeviceFailureOfTheSearch) {
+    ScriptedFileSystem files = work_file_system();
+    for (const ErrorCode code : {error::disk_not_ready, error::disk_media_error, error::device_io_error}) {
+        files.search_failure = code;
+        EXPECT_EQ(exists_answer(files, "year.txt"), "raised " + std::string(message_text(code)));
+    }
 }
 
 }  // namespace

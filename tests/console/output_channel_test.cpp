@@ -1,14 +1,7 @@
-// Output channel 1 on its three destinations: files on the real file system
-// in a temporary working directory, printer ports on a pseudo-terminal, and
-// the screen model.
+// Output channel 1 on its three destinations: files and printer ports of
+// the scripted host, and the screen model. What the Linux file system makes
+// of the names and failures is tested in tests/platform.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,29 +10,17 @@
 #include "console/errors.hpp"
 #include "console/output_channel.hpp"
 #include "console/screen.hpp"
-#include "support/files.hpp"
-#include "support/forked_copy.hpp"
-#include "support/pseudo_terminal.hpp"
 #include "support/raised.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
 namespace {
 
-namespace fs = std::filesystem;
-
-using testing::drop_root;
-using testing::in_child;
-using testing::PseudoTerminal;
 using testing::raised_code;
-using testing::read_file;
-using testing::write_file;
-
-bool handle_is_open(int handle) { return fcntl(handle, F_GETFD) != -1; }
 
 struct OutputChannelTest : ::testing::Test {
-    testing::WorkingDirectory work;
     testing::ScriptedHost scripted;
+    testing::ScriptedFileSystem& files = scripted.files;
     Console console{scripted.host};
 };
 
@@ -52,9 +33,6 @@ struct DeviceCase {
 };
 
 TEST_F(OutputChannelTest, RecognisesDeviceNames) {
-    PseudoTerminal printer(PseudoTerminal::Mode::AsOpened);
-    for (auto& paths : scripted.printers.devices.paths) paths = {printer.device_path()};
-
     const DeviceCase cases[] = {
         {"scrn:", ChannelKind::Screen, 0},
         {"SCRN:", ChannelKind::Screen, 0},
@@ -89,8 +67,13 @@ TEST_F(OutputChannelTest, RecognisesDeviceNames) {
         }
         close_all_channels(fresh);
     }
-    EXPECT_EQ(printer.read(1, std::chrono::milliseconds(0)), "");  // opening a printer prints nothing
-    EXPECT_TRUE(fs::exists(work.path / "SCRN"));
+    for (const auto& port : scripted.printers.ports) {
+        EXPECT_TRUE(port.writes.empty()) << "opening a printer prints nothing";
+        EXPECT_EQ(port.closes, 1);
+    }
+    EXPECT_TRUE(files.entries.contains("C:\\WORK\\SCRN"));
+    EXPECT_TRUE(files.entries.contains("C:\\WORK\\LPT1.TXT"));
+    EXPECT_TRUE(files.open_handles.empty());
 }
 
 // --- Files -------------------------------------------------------------
@@ -106,31 +89,31 @@ TEST_F(OutputChannelTest, AFileGetsExactlyTheBytesWritten) {
     write_text(console, std::string("\x1a\xff\x00", 3));
     close_all_channels(console);
     EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
-    EXPECT_EQ(read_file(work.path / "YEAR.TXT"),
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"),
               "\x0c"
               "January 2024\r\n"
               "ab\r\n" +
                   std::string(200, 'x') + std::string("\x1a\xff\x00", 3));
+    EXPECT_TRUE(files.open_handles.empty());
 }
 
 TEST_F(OutputChannelTest, AFileIsWrittenIn512ByteBlocks) {
-    const fs::path file = work.path / "BLOCKS.TXT";
     open_output(console, "blocks.txt");
     const std::string line(35, 'z');
     std::string expected;
     for (int i = 0; i < 40; ++i) {
         write_line(console, line);
         expected += line + "\r\n";
-        EXPECT_EQ(fs::file_size(file), expected.size() / 512 * 512) << "after line " << i;
+        EXPECT_EQ(files.bytes_of("C:\\WORK\\BLOCKS.TXT").size(), expected.size() / 512 * 512) << "after line " << i;
     }
     close_all_channels(console);
-    EXPECT_EQ(read_file(file), expected);
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\BLOCKS.TXT"), expected);
+    EXPECT_EQ(files.write_sizes, (std::vector<std::size_t>{512, 512, expected.size() - 1024}));
 }
 
 // Texts of every length, long ones straight from the text in whole blocks:
 // after each write the file holds every whole block so far, nothing more.
 TEST_F(OutputChannelTest, TextsOfAnyLengthGoOutInWhole512ByteBlocks) {
-    const fs::path file = work.path / "BLOCKS.TXT";
     open_output(console, "blocks.txt");
     std::string expected;
     char letter = 'a';
@@ -139,170 +122,186 @@ TEST_F(OutputChannelTest, TextsOfAnyLengthGoOutInWhole512ByteBlocks) {
         const std::string text(size, letter++);
         write_text(console, text);
         expected += text;
-        EXPECT_EQ(fs::file_size(file), expected.size() / 512 * 512) << "after " << size;
-        EXPECT_EQ(read_file(file), expected.substr(0, expected.size() / 512 * 512)) << "after " << size;
+        EXPECT_EQ(files.bytes_of("C:\\WORK\\BLOCKS.TXT"), expected.substr(0, expected.size() / 512 * 512))
+            << "after " << size;
     }
     close_all_channels(console);
-    EXPECT_EQ(read_file(file), expected);
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\BLOCKS.TXT"), expected);
 }
 
 TEST_F(OutputChannelTest, AnExistingFileIsCutBeforeALongTextsFirstBlock) {
-    const fs::path file = work.path / "year.txt";
-    write_file(file, std::string(5000, 'O'));
+    files.entries["C:\\WORK\\YEAR.TXT"].bytes = std::string(5000, 'O');
     open_output(console, "year.txt");
     write_text(console, std::string(1500, 'n'));
-    EXPECT_EQ(read_file(file), std::string(1024, 'n'));
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), std::string(1024, 'n'));
     close_all_channels(console);
-    EXPECT_EQ(read_file(file), std::string(1500, 'n'));
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), std::string(1500, 'n'));
 }
 
 TEST_F(OutputChannelTest, AnExistingFileIsUntouchedUntilTheFirstBlockThenReplaced) {
-    const fs::path file = work.path / "year.txt";
     const std::string old_calendar(5000, 'O');
-    write_file(file, old_calendar);
+    files.entries["C:\\WORK\\YEAR.TXT"].bytes = old_calendar;
 
-    open_output(console, "YEAR.TXT");  // the existing year.txt, in any case
-    EXPECT_EQ(read_file(file), old_calendar);
+    open_output(console, "year.txt");
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), old_calendar);
     write_text(console, std::string(500, 'n'));
-    EXPECT_EQ(read_file(file), old_calendar);
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), old_calendar);
     write_text(console, std::string(100, 'n'));
-    EXPECT_EQ(read_file(file), std::string(512, 'n'));  // cut, then the first block
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), std::string(512, 'n'));  // cut, then the first block
     close_all_channels(console);
 
-    EXPECT_EQ(read_file(file), std::string(600, 'n'));
-    EXPECT_EQ(std::distance(fs::directory_iterator(work.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), std::string(600, 'n'));
+    EXPECT_EQ(files.entries.size(), 1u);
 }
 
 TEST_F(OutputChannelTest, AnExistingFileWithNothingWrittenStaysAsItWas) {
-    write_file(work.path / "year.txt", "old");
+    files.entries["C:\\WORK\\YEAR.TXT"].bytes = "old";
+    files.truncate_failure = error::device_io_error;  // a cut would fail the close
     open_output(console, "year.txt");
     close_all_channels(console);
-    EXPECT_EQ(read_file(work.path / "year.txt"), "old");
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), "old");
+    EXPECT_TRUE(files.write_sizes.empty());
 }
 
 TEST_F(OutputChannelTest, AMissingFileIsCreatedUnderItsFullName) {
     open_output(console, "calendar1990");
     write_line(console, "1990");
     close_all_channels(console);
-    EXPECT_EQ(read_file(work.path / "CALENDAR.199"), "1990\r\n");
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\CALENDAR.199"), "1990\r\n");
+    EXPECT_EQ(files.entries.size(), 1u);
 }
 
-TEST_F(OutputChannelTest, OpeningFailuresEndWithTheirMessages) {
-    fs::create_directory(work.path / "dir");
-    write_file(work.path / "file", "");
-    EXPECT_EQ(raised_code([&] { open_output(console, "missing\\year.txt"); }), error::path_not_found);
-    EXPECT_EQ(raised_code([&] { open_output(console, "file\\year.txt"); }), error::path_not_found);
-    EXPECT_EQ(raised_code([&] { open_output(console, "dir"); }), error::path_file_access_error);
-    EXPECT_EQ(raised_code([&] { open_output(console, "dir\\"); }), error::path_file_access_error);
-    EXPECT_EQ(raised_code([&] { open_output(console, "c:"); }), error::path_file_access_error);
-    EXPECT_EQ(raised_code([&] { open_output(console, "missing\\"); }), error::path_not_found);
+// Whatever the file system refuses the open with ends the program with that
+// code, the channel closed and nothing created.
+TEST_F(OutputChannelTest, OpeningFailuresEndWithTheFileSystemsCode) {
+    for (const ErrorCode code : {error::path_not_found, error::path_file_access_error, error::too_many_files,
+                                 error::permission_denied, error::disk_not_ready, error::disk_media_error}) {
+        files.open_failures["C:\\WORK\\YEAR.TXT"] = code;
+        EXPECT_EQ(raised_code([&] { open_output(console, "year.txt"); }), code);
+        EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
+    }
     EXPECT_EQ(raised_code([&] { open_output(console, "z:year.txt"); }), error::device_unavailable);
     EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
-    EXPECT_FALSE(fs::exists(work.path / "MISSING"));
+    EXPECT_TRUE(files.entries.empty());
 }
 
-TEST_F(OutputChannelTest, AReadOnlyFileIsAPathFileAccessError) {
-    write_file(work.path / "year.txt", "keep");
-    fs::permissions(work.path / "year.txt", fs::perms(0444));
-    const std::string result = in_child([&] {
-        // The directory itself must stay reachable, or the refusal would be
-        // for the path and not for the file.
-        if (!drop_root() || access(work.path.c_str(), X_OK) != 0) return std::string("skip");
-        const int code = raised_code([&] { open_output(console, "year.txt"); });
-        return std::to_string(code) + (console.channel.kind == ChannelKind::Closed ? " closed" : " open");
-    });
-    if (result == "skip") GTEST_SKIP() << "cannot run as the user nobody with the temporary directory reachable";
-    EXPECT_EQ(result, std::to_string(error::path_file_access_error) + " closed");
-    EXPECT_EQ(read_file(work.path / "year.txt"), "keep");
-}
-
-// The state of the channel and its handle.
-std::string channel_state(const Console& console, int handle) {
-    return std::string(handle_is_open(handle) ? "handle open" : "handle closed") +
+// The state of the channel and of the file's handle.
+std::string channel_state(const Console& console, const testing::ScriptedFileSystem& files, int handle) {
+    return std::string(files.open_handles.contains(handle) ? "handle open" : "handle closed") +
            (console.channel.kind == ChannelKind::Closed ? " released" : " still open");
 }
 
-// In a child with a file size limit of 1000 bytes: the code raised while
-// writing `size` bytes in pieces of 10 and the state right after, then the
-// code raised by the close that follows and the state after it.
-std::string fill_limited_disk(Console& console, std::size_t size, std::size_t piece = 10) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+// On a disk with room for 1000 bytes: the code raised while writing `size`
+// bytes in pieces of `piece` and the state right after, then the code raised
+// by the close that follows and the state after it.
+std::string fill_limited_disk(Console& console, testing::ScriptedFileSystem& files, std::size_t size,
+                              std::size_t piece = 10) {
+    files.free_space = 1000;
     open_output(console, "year.txt");
     const int handle = console.channel.handle;
     const int writing = raised_code([&] {
         for (std::size_t done = 0; done < size; done += piece) write_text(console, std::string(piece, 'w'));
     });
-    const std::string after_writing = channel_state(console, handle);
+    const std::string after_writing = channel_state(console, files, handle);
     const int closing = raised_code([&] { close_all_channels(console); });
     return "writing " + std::to_string(writing) + ", " + after_writing + "; closing " + std::to_string(closing) + ", " +
-           channel_state(console, handle);
+           channel_state(console, files, handle);
 }
 
 TEST_F(OutputChannelTest, AFullDiskWhileWritingIsDiskFullWithTheFileClosed) {
-    const std::string result = in_child([&] { return fill_limited_disk(console, 3000); });
-    EXPECT_EQ(result, "writing 61, handle closed released; closing 0, handle closed released");
-    EXPECT_EQ(read_file(work.path / "YEAR.TXT"), std::string(1000, 'w'));  // the pages written stay
+    EXPECT_EQ(fill_limited_disk(console, files, 3000),
+              "writing 61, handle closed released; closing 0, handle closed released");
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), std::string(1000, 'w'));  // the pages written stay
 }
 
 TEST_F(OutputChannelTest, AFullDiskWhileWritingALongTextIsDiskFullWithTheFileClosed) {
-    const std::string result = in_child([&] { return fill_limited_disk(console, 3000, 3000); });
-    EXPECT_EQ(result, "writing 61, handle closed released; closing 0, handle closed released");
-    EXPECT_EQ(read_file(work.path / "YEAR.TXT"), std::string(1000, 'w'));
+    EXPECT_EQ(fill_limited_disk(console, files, 3000, 3000),
+              "writing 61, handle closed released; closing 0, handle closed released");
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), std::string(1000, 'w'));
 }
 
 TEST_F(OutputChannelTest, AFullDiskAtTheLastBlockRaisesOnce) {
-    const std::string result = in_child([&] {
-        std::string outcome = fill_limited_disk(console, 1010);
-        // The error report closes the channel again: nothing more happens.
-        return outcome + "; again " + std::to_string(raised_code([&] { close_all_channels(console); }));
-    });
-    EXPECT_EQ(result, "writing 0, handle open still open; closing 61, handle closed released; again 0");
-    EXPECT_EQ(read_file(work.path / "YEAR.TXT"), std::string(1000, 'w'));
+    std::string outcome = fill_limited_disk(console, files, 1010);
+    // The error report closes the channel again: nothing more happens.
+    outcome += "; again " + std::to_string(raised_code([&] { close_all_channels(console); }));
+    EXPECT_EQ(outcome, "writing 0, handle open still open; closing 61, handle closed released; again 0");
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), std::string(1000, 'w'));
+}
+
+// A failing step's own code ends the program, the file closed and the
+// channel released.
+TEST_F(OutputChannelTest, AFailedCutOrWriteEndsWithItsCodeAndTheFileClosed) {
+    files.entries["C:\\WORK\\YEAR.TXT"].bytes = "old";
+    files.truncate_failure = error::permission_denied;
+    open_output(console, "year.txt");
+    EXPECT_EQ(raised_code([&] { write_text(console, std::string(600, 'n')); }), error::permission_denied);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
+    EXPECT_TRUE(files.open_handles.empty());
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), "old");
+
+    files.truncate_failure = error::none;
+    files.write_failure = error::device_io_error;
+    open_output(console, "year.txt");
+    EXPECT_EQ(raised_code([&] { write_text(console, std::string(600, 'n')); }), error::device_io_error);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
+    EXPECT_TRUE(files.open_handles.empty());
+}
+
+TEST_F(OutputChannelTest, AFailedCloseEndsWithItsCode) {
+    files.close_failure = error::disk_full;
+    open_output(console, "year.txt");
+    write_line(console, "January");
+    EXPECT_EQ(raised_code([&] { close_all_channels(console); }), error::disk_full);
+    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), "January\r\n");
 }
 
 TEST_F(OutputChannelTest, ACharacterDeviceGetsEveryByteButCode26ByTheEndOfEachWrite) {
-    open_output(console, "/dev/null");
+    files.entries["C:/DEV/TTY"].character_device = true;  // a terminal named as a file
+    open_output(console, "/dev/tty");
     EXPECT_TRUE(console.channel.character_device);
     EXPECT_FALSE(console.channel.truncate_pending);
-    write_line(console, "January");
-    close_all_channels(console);
-
-    PseudoTerminal terminal(PseudoTerminal::Mode::AsOpened);  // a terminal named as a file
-    Console device_rt{scripted.host};
-    open_output(device_rt, terminal.device_path());
-    write_text(device_rt,
+    write_text(console,
                "a\x1a"
                "b");
-    terminal.read_until(2, std::chrono::seconds(10));
-    EXPECT_EQ(terminal.received(), "ab");
-    write_line(device_rt, std::string(100, 'c'));  // a character device has no width
-    terminal.read_until(104, std::chrono::seconds(10));
-    EXPECT_EQ(terminal.received(), "ab" + std::string(100, 'c') + "\r\n");
-    close_all_channels(device_rt);
+    EXPECT_EQ(files.bytes_of("C:/DEV/TTY"), "ab");
+    write_line(console, std::string(100, 'c'));  // a character device has no width
+    EXPECT_EQ(files.bytes_of("C:/DEV/TTY"), "ab" + std::string(100, 'c') + "\r\n");
+    write_text(console, std::string(600, 'd'));  // in pieces of a block at most
+    close_all_channels(console);
+    EXPECT_EQ(files.write_sizes, (std::vector<std::size_t>{2, 102, 512, 88}));
+    EXPECT_TRUE(files.open_handles.empty());
 }
 
+// A character device that refuses bytes fails as a device, whatever code
+// the file system gives, and so does its close.
 TEST_F(OutputChannelTest, ACharacterDeviceThatFailsIsADeviceIoError) {
-    PseudoTerminal terminal(PseudoTerminal::Mode::AsOpened);
-    open_output(console, terminal.device_path());
-    const int handle = console.channel.handle;
-    terminal.hang_up();
+    files.entries["C:/DEV/TTY"].character_device = true;
+    files.write_failure = error::path_file_access_error;
+    open_output(console, "/dev/tty");
     EXPECT_EQ(raised_code([&] { write_line(console, "January"); }), error::device_io_error);
     EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
-    EXPECT_FALSE(handle_is_open(handle));
+    EXPECT_TRUE(files.open_handles.empty());
+
+    files.write_failure = error::none;
+    files.free_space = 3;  // takes fewer bytes than it was given
+    open_output(console, "/dev/tty");
+    EXPECT_EQ(raised_code([&] { write_line(console, "January"); }), error::device_io_error);
+
+    files.free_space = std::nullopt;
+    files.close_failure = error::disk_full;
+    open_output(console, "/dev/tty");
+    EXPECT_EQ(raised_code([&] { close_all_channels(console); }), error::device_io_error);
 }
 
 // --- Printers ----------------------------------------------------------
 
 struct PrinterChannelTest : OutputChannelTest {
-    void SetUp() override { scripted.printers.devices.paths[0] = {printer.device_path()}; }
-    // What the printer received once `count` bytes came or a deadline passed.
-    std::string printed(std::size_t count) {
-        printer.read_until(count, std::chrono::seconds(10));
-        return printer.received();
+    // What printer port `number` received, each of its writes one byte.
+    std::string printed(int number = 1) {
+        for (const std::string& write : scripted.printers.port(number).writes) EXPECT_EQ(write.size(), 1u);
+        return scripted.printers.port(number).received;
     }
-    PseudoTerminal printer{PseudoTerminal::Mode::AsOpened};
 };
 
 TEST_F(PrinterChannelTest, APrinterGetsCrLfLineEndsAndTheFormFeed) {
@@ -312,12 +311,12 @@ TEST_F(PrinterChannelTest, APrinterGetsCrLfLineEndsAndTheFormFeed) {
     write_line(console, "");
     write_text(console, "\x0c");
     close_all_channels(console);
-    const std::string expected =
-        "\x0c"
-        "January 2024\r\n"
-        "\r\n"
-        "\x0c";
-    EXPECT_EQ(printed(expected.size()), expected);
+    EXPECT_EQ(printed(),
+              "\x0c"
+              "January 2024\r\n"
+              "\r\n"
+              "\x0c");
+    EXPECT_EQ(scripted.printers.port(1).closes, 1);
 }
 
 TEST_F(PrinterChannelTest, APrinterBreaksTheLineAtColumn80) {
@@ -334,7 +333,7 @@ TEST_F(PrinterChannelTest, APrinterBreaksTheLineAtColumn80) {
     const std::string expected = std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') + "\r\n" +
                                  std::string(5, 'B') + "\r\n" + std::string(70, 'C') + "\r\n" + std::string(20, 'D') +
                                  "\r\n" + std::string(70, 'E') + std::string(10, 'F') + "\r\n";
-    EXPECT_EQ(printed(expected.size()), expected);
+    EXPECT_EQ(printed(), expected);
     EXPECT_EQ(console.channel.ports[1].column, 0);
 }
 
@@ -348,7 +347,7 @@ TEST_F(PrinterChannelTest, ThePortColumnCountsPrintableCharactersOnly) {
     EXPECT_EQ(console.channel.ports[1].column, 0);
     write_line(console, "xyz");
     EXPECT_EQ(console.channel.ports[1].column, 0);
-    EXPECT_EQ(printed(14), "abc\x0c\x07\x08\x08\x08\x08xyz\r\n");
+    EXPECT_EQ(printed(), "abc\x0c\x07\x08\x08\x08\x08xyz\r\n");
 }
 
 // The column belongs to the port, not to the channel: a port opened again
@@ -361,8 +360,7 @@ TEST_F(PrinterChannelTest, APortKeepsItsColumnWhenTheChannelIsClosedAndOpenedAga
     EXPECT_EQ(console.channel.ports[1].column, 3);
     write_text(console, std::string(78, 'x'));  // 3 + 78 > 80: a line end first
     close_all_channels(console);
-    const std::string expected = "abc\r\n" + std::string(78, 'x');
-    EXPECT_EQ(printed(expected.size()), expected);
+    EXPECT_EQ(printed(), "abc\r\n" + std::string(78, 'x'));
 }
 
 // A carriage return brings its line feed at once; only the line end's own
@@ -371,8 +369,7 @@ TEST_F(PrinterChannelTest, OnlyTheLineEndsLineFeedIsHeldBackAfterACarriageReturn
     open_output(console, "LPT1:");
     write_text(console, "a\rb\r\nc");
     write_line(console, "");
-    const std::string expected = "a\r\nb\r\n\nc\r\n";
-    EXPECT_EQ(printed(expected.size()), expected);
+    EXPECT_EQ(printed(), "a\r\nb\r\n\nc\r\n");
 }
 
 // A page goes out as one text with the channel's line ends in it: there
@@ -386,12 +383,12 @@ TEST_F(PrinterChannelTest, TheChannelsLineEndInsideATextEndsTheLineAsWriteLineDo
     two_lines(console);
     EXPECT_EQ(console.channel.ports[1].column, 0);
     close_all_channels(console);
-    EXPECT_EQ(printed(10), "Jan\r\nFeb\r\n");
+    EXPECT_EQ(printed(), "Jan\r\nFeb\r\n");
 
     open_output(console, "year.txt");
     two_lines(console);
     close_all_channels(console);
-    EXPECT_EQ(read_file(work.path / "YEAR.TXT"), "Jan\r\nFeb\r\n");
+    EXPECT_EQ(files.bytes_of("C:\\WORK\\YEAR.TXT"), "Jan\r\nFeb\r\n");
 
     Console on_screen = start_console(scripted.host);
     open_output(on_screen, "scrn:");
@@ -403,17 +400,24 @@ TEST_F(PrinterChannelTest, TheChannelsLineEndInsideATextEndsTheLineAsWriteLineDo
 }
 
 TEST_F(PrinterChannelTest, AMissingPortIsUnavailableBeforeAnythingIsPrinted) {
-    scripted.printers.devices.paths[1] = {"/nonexistent/lp1"};
+    scripted.printers.port(2).present = false;
     EXPECT_EQ(raised_code([&] { open_output(console, "LPT2:"); }), error::device_unavailable);
     EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
+    EXPECT_TRUE(scripted.printers.port(2).writes.empty());
 }
 
-TEST_F(PrinterChannelTest, APrinterThatGoesAwayEndsWithItsDeviceMessage) {
-    open_output(console, "LPT1:");
-    printer.hang_up();
-    EXPECT_EQ(raised_code([&] { write_line(console, "January"); }), error::device_fault);
-    close_all_channels(console);
-    EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
+TEST_F(PrinterChannelTest, APrinterThatFailsEndsWithItsDeviceMessage) {
+    for (const ErrorCode code : {error::device_fault, error::out_of_paper, error::device_timeout}) {
+        scripted.printers.port(1).write_failure = code;
+        scripted.printers.port(1).writes_before_failure = scripted.printers.port(1).writes.size() + 3;
+        open_output(console, "LPT1:");
+        EXPECT_EQ(raised_code([&] { write_line(console, "January"); }), code);
+        EXPECT_EQ(scripted.printers.port(1).writes.size(), scripted.printers.port(1).writes_before_failure + 1)
+            << "nothing sent after the failing byte";
+        close_all_channels(console);
+        EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
+        EXPECT_FALSE(scripted.printers.port(1).is_open);
+    }
 }
 
 // --- The screen device -------------------------------------------------

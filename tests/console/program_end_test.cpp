@@ -1,15 +1,10 @@
 #include "console/program_end.hpp"
 
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "console/console.hpp"
@@ -114,31 +109,13 @@ TEST(NormalEnd, WritesNothingAndAwaitsNoKey) {
     EXPECT_GT(scripted.display.flushes, flushes);  // what the display shows is sent before the end
 }
 
-// Drive C with an empty root directory whose files take no byte: a full disk.
-struct FullDisk final : platform::FileSystem {
-    bool drive_exists(char drive_letter) override { return drive_letter == 'C'; }
-    std::optional<std::string> current_directory(char) override { return "\\"; }
-    platform::FoundFile find_first(std::string_view) override { return {}; }
-    platform::OpenedFile open_output(std::string_view) override { return {.handle = 7}; }
-    ErrorCode truncate(int) override { return error::none; }
-    platform::WriteResult write(int, std::string_view) override {
-        ++writes;
-        return {0, error::none};
+// Drive C on a full disk: its files take no byte. (A second close of the
+// file would throw, as the scripted file system takes no closed handle.)
+struct FullDiskHost : ScriptedHost {
+    FullDiskHost() {
+        streams.output_console = false;
+        files.free_space = 0;
     }
-    ErrorCode close(int) override {
-        ++closes;
-        return error::none;
-    }
-    int writes = 0;
-    int closes = 0;
-};
-
-struct FullDiskHost {
-    FullDiskHost() { scripted.streams.output_console = false; }
-    ScriptedHost scripted;
-    FullDisk disk;
-    platform::Host host{scripted.display,  scripted.keyboard, scripted.streams, disk,
-                        scripted.printers, scripted.clock,    scripted.process};
 };
 
 TEST(NormalEnd, ALastBlockThatCannotBeWrittenIsReportedOnceWithStatus255) {
@@ -147,10 +124,10 @@ TEST(NormalEnd, ALastBlockThatCannotBeWrittenIsReportedOnceWithStatus255) {
     open_output(console, "year.txt");
     write_text(console, "January");
     EXPECT_EQ(exit_status([&] { end_program(console); }), 255);
-    EXPECT_THAT(full.scripted.streams.output,
+    EXPECT_THAT(full.streams.output,
                 ::testing::MatchesRegex("\r\nDisk full in module ZOLT     at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"));
-    EXPECT_EQ(full.disk.writes, 1);
-    EXPECT_EQ(full.disk.closes, 1);
+    EXPECT_EQ(full.files.write_sizes.size(), 1u);
+    EXPECT_TRUE(full.files.open_handles.empty());
 }
 
 TEST(ErrorReport, AChannelThatFailsToCloseIsNotReportedAgain) {
@@ -159,30 +136,21 @@ TEST(ErrorReport, AChannelThatFailsToCloseIsNotReportedAgain) {
     open_output(console, "year.txt");
     write_text(console, "January");
     EXPECT_EQ(exit_status([&] { end_with_error(console, path_not_found); }), 255);
-    EXPECT_EQ(full.scripted.streams.output, "\r\n" + path_not_found_line + "\r\n");
-    EXPECT_EQ(full.disk.closes, 1);
+    EXPECT_EQ(full.streams.output, "\r\n" + path_not_found_line + "\r\n");
+    EXPECT_TRUE(full.files.open_handles.empty());
 }
 
 // Told to end by a signal, the program still writes what it holds for a file
 // before it goes, and ends by the signal (a shell sees 128 + its number).
 TEST(EndBySignal, WritesWhatTheFileChannelHoldsThenEndsByTheSignal) {
-    char pattern[] = "/tmp/zolt-signal-XXXXXX";
-    const std::string directory = mkdtemp(pattern);
-    const std::string file = directory + "/HELD.TXT";
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(directory.c_str()), 0);
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
     open_output(console, "held.txt");
     write_line(console, "held in the block");
     EXPECT_EQ(exit_status([&] { end_by_signal(console, SIGTERM); }), 128 + SIGTERM);
     EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
-    std::ifstream written(file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "held in the block\r\n");
-    ASSERT_EQ(chdir(previous), 0);
-    std::remove(file.c_str());
-    rmdir(directory.c_str());
+    EXPECT_EQ(scripted.files.bytes_of("C:\\WORK\\HELD.TXT"), "held in the block\r\n");
+    EXPECT_TRUE(scripted.files.open_handles.empty());
 }
 
 }  // namespace

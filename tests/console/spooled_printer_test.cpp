@@ -2,7 +2,6 @@
 // port device would get, handed over in blocks, and the job's end reported.
 
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,37 +15,20 @@ namespace {
 
 using testing::raised_code;
 
-// A spooler job that keeps each write, and fails where it is told to.
-struct RecordingJob final : platform::PrinterPorts {
-    platform::OpenedPrinter open(int) override { return {5, true, error::none}; }
-    ErrorCode write(int, std::string_view bytes) override {
-        writes.emplace_back(bytes);
-        return writes.size() == failing_write ? error::device_fault : error::none;
-    }
-    ErrorCode close(int) override {
-        ++closes;
-        return close_result;
-    }
-
-    std::vector<std::string> writes;
-    std::size_t failing_write = 0;  // 1-based; 0: none fails
-    ErrorCode close_result = error::none;
-    int closes = 0;
-};
-
+// Every port a spooler job.
 struct SpooledPrinterTest : ::testing::Test {
+    SpooledPrinterTest() {
+        for (auto& port : scripted.printers.ports) port.spooled = true;
+    }
     testing::ScriptedHost scripted;
-    RecordingJob job;
-    platform::Host host{scripted.display, scripted.keyboard, scripted.streams, scripted.files, job,
-                        scripted.clock,   scripted.process};
-    Console console{host};
+    Console console{scripted.host};
 
     // A form feed and 40 lines of 20 characters: 881 bytes on paper.
     void print_lines() {
         write_text(console, "\f");
         for (int i = 0; i < 40; ++i) write_line(console, std::string(20, static_cast<char>('a' + i % 26)));
     }
-    std::string printed() const {
+    static std::string printed(const testing::ScriptedPrinterPorts::Port& job) {
         std::string all;
         for (const std::string& block : job.writes) all += block;
         return all;
@@ -54,6 +36,7 @@ struct SpooledPrinterTest : ::testing::Test {
 };
 
 TEST_F(SpooledPrinterTest, BytesGoInBlocksAndTheLastAtTheClose) {
+    const auto& job = scripted.printers.port(1);
     open_output(console, "LPT1:");
     print_lines();
     EXPECT_EQ(job.writes.size(), 1u) << "one full block so far";
@@ -63,11 +46,12 @@ TEST_F(SpooledPrinterTest, BytesGoInBlocksAndTheLastAtTheClose) {
     EXPECT_EQ(job.closes, 1);
     std::string expected = "\f";
     for (int i = 0; i < 40; ++i) expected += std::string(20, static_cast<char>('a' + i % 26)) + "\r\n";
-    EXPECT_EQ(printed(), expected) << "what a port device gets, carriage return and line feed per line";
+    EXPECT_EQ(printed(job), expected) << "what a port device gets, carriage return and line feed per line";
     EXPECT_EQ(console.channel.kind, ChannelKind::Closed);
 }
 
 TEST_F(SpooledPrinterTest, AJobTheSpoolerDidNotTakeIsADeviceFaultAtTheClose) {
+    auto& job = scripted.printers.port(2);
     job.close_result = error::device_fault;
     open_output(console, "LPT2:");
     print_lines();
@@ -79,7 +63,8 @@ TEST_F(SpooledPrinterTest, AJobTheSpoolerDidNotTakeIsADeviceFaultAtTheClose) {
 }
 
 TEST_F(SpooledPrinterTest, AFailedBlockClosesTheJobOnce) {
-    job.failing_write = 1;
+    auto& job = scripted.printers.port(1);
+    job.write_failure = error::device_fault;  // from the first block on
     job.close_result = error::device_fault;
     open_output(console, "LPT1:");
     EXPECT_EQ(raised_code([&] { print_lines(); }), error::device_fault);
@@ -91,6 +76,7 @@ TEST_F(SpooledPrinterTest, AFailedBlockClosesTheJobOnce) {
 }
 
 TEST_F(SpooledPrinterTest, NothingWrittenIsNoBlock) {
+    const auto& job = scripted.printers.port(3);
     open_output(console, "LPT3:");
     close_all_channels(console);
     EXPECT_TRUE(job.writes.empty());

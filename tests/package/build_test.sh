@@ -3,7 +3,8 @@
 # program quietly, a second make and make run print nothing of the build,
 # make install puts the program, its manual page and its documents under
 # DESTDIR and PREFIX, cmake --install does the same, and make uninstall takes
-# them all away again.
+# away what the last install's manifest lists, under the DESTDIR and PREFIX
+# it is given, saying so when there is nothing to take.
 . "$(dirname "$0")/lib.sh"
 tree=$scratch/tree
 copy_tree "$tree"
@@ -22,6 +23,10 @@ mkdir "$run"
   fail "make run failed: $(cat "$run/out")"
 printf 'Year(1899-2031)? 2024\r\n(d)isplay, (p)rinter, (f)ile? f\r\nFilename.ext? year.txt\r\n' >"$run/expected"
 cmp -s "$run/out" "$run/expected" || fail "make run printed more than the dialogue:"$'\n'"$(cat -A "$run/out")"
+
+nothing=$(fresh_make "$tree" uninstall 2>&1) || fail "make uninstall before any install failed: $nothing"
+[ "$nothing" = "nothing to uninstall: zolt was never installed from this tree (build/install_manifest.txt is missing)" ] ||
+  fail "make uninstall before any install printed: $nothing"
 
 # The installed files, as make install and cmake --install give them.
 installed_files() { (cd "$1" && find . -type f -o -type l | LC_ALL=C sort); }
@@ -42,10 +47,22 @@ cmake_root=$scratch/cmake-root
 DESTDIR=$cmake_root cmake --install "$tree/build" --prefix /usr >/dev/null
 [ "$(installed_files "$cmake_root")" = "$want" ] || fail "cmake --install installed:"$'\n'"$(installed_files "$cmake_root")"
 
-fresh_make "$tree" uninstall PREFIX=/usr DESTDIR="$root" >/dev/null
+other=$(fresh_make "$tree" uninstall PREFIX=/opt DESTDIR="$root" 2>&1)
+[ "$other" = "nothing to uninstall in $root/opt: the last install (build/install_manifest.txt) had another PREFIX" ] ||
+  fail "make uninstall with another PREFIX printed: $other"
+[ "$(installed_files "$root")" = "$want" ] || fail "make uninstall with another PREFIX removed files"
+
+removed=$(fresh_make "$tree" uninstall PREFIX=/usr DESTDIR="$root" 2>&1)
+[ "$removed" = "removed zolt from $root/usr" ] || fail "make uninstall printed: $removed"
 left=$(installed_files "$root")
 [ -z "$left" ] || fail "make uninstall left:"$'\n'"$left"
 [ ! -e "$root/usr/share/doc/zolt" ] || fail "make uninstall left share/doc/zolt"
+again=$(fresh_make "$tree" uninstall PREFIX=/usr DESTDIR="$root" 2>&1)
+[ "$again" = "nothing to uninstall in $root/usr: zolt is not installed there" ] ||
+  fail "make uninstall a second time printed: $again"
+[ "$(installed_files "$cmake_root")" = "$want" ] || fail "make uninstall took files of another DESTDIR"
+fresh_make "$tree" uninstall PREFIX=/usr DESTDIR="$cmake_root" >/dev/null
+[ -z "$(installed_files "$cmake_root")" ] || fail "make uninstall left the cmake --install files"
 
 # The default prefix is /usr/local.
 fresh_make "$tree" install DESTDIR="$scratch/default" >/dev/null

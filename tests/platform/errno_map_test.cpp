@@ -34,8 +34,14 @@ TEST(ErrnoMap, FileFailuresReadAsThePcMessages) {
         {FileStep::Write, ENOSPC, error::disk_full},
         {FileStep::Write, EINVAL, error::path_file_access_error},
         {FileStep::Close, EIO, error::device_io_error},
+        // A drive without its medium, or with one of a kind it does not take.
+        {FileStep::Open, ENOMEDIUM, error::disk_not_ready},
+        {FileStep::Create, EMEDIUMTYPE, error::disk_media_error},
+        {FileStep::Write, EMEDIUMTYPE, error::disk_media_error},
         // The file-exists test reports device failures only.
         {FileStep::Search, EIO, error::device_io_error},
+        {FileStep::Search, ENOMEDIUM, error::disk_not_ready},
+        {FileStep::Search, EMEDIUMTYPE, error::disk_media_error},
         {FileStep::Search, EACCES, error::none},
         {FileStep::Search, ENXIO, error::none},
     };

@@ -1,5 +1,6 @@
 #include "support/scripted_host.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zolt::testing {
@@ -91,21 +92,130 @@ std::optional<std::uint8_t> ScriptedStreams::read_byte() {
     return static_cast<std::uint8_t>(input[input_position++]);
 }
 
+std::optional<std::string> ScriptedFileSystem::current_directory(char drive_letter) {
+    const auto drive = drives.find(drive_letter);
+    return drive == drives.end() ? std::nullopt : drive->second;
+}
+
 namespace {
 
-// The machine's port devices but never its print spooler: a unit test
-// prints nothing on a real queue.
-platform::PrinterDevices devices_without_spooler() {
-    platform::PrinterDevices devices = platform::default_printer_devices();
-    devices.spooler = false;
-    return devices;
+bool glob_matches(std::string_view pattern, std::string_view name) {
+    if (pattern.empty()) return name.empty();
+    if (pattern.front() == '*')
+        return glob_matches(pattern.substr(1), name) || (!name.empty() && glob_matches(pattern, name.substr(1)));
+    return !name.empty() && (pattern.front() == '?' || pattern.front() == name.front()) &&
+           glob_matches(pattern.substr(1), name.substr(1));
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Where the last component of a full name begins.
+std::size_t last_component(std::string_view full_name) {
+    const std::size_t separator = full_name.find_last_of("\\/");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+// The same directory, whichever separators each name has.
+bool same_directory(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return x == y || (is_separator(x) && is_separator(y)); });
 }
 
 }  // namespace
 
+platform::FoundFile ScriptedFileSystem::find_first(std::string_view full_pattern) {
+    searches.emplace_back(full_pattern);
+    if (search_failure != error::none) return {{}, search_failure};
+    const std::size_t cut = last_component(full_pattern);
+    for (const auto& [name, entry] : entries) {
+        const std::size_t at = last_component(name);
+        if (entry.character_device ||
+            !same_directory(std::string_view(name).substr(0, at), full_pattern.substr(0, cut)))
+            continue;
+        if (glob_matches(full_pattern.substr(cut), std::string_view(name).substr(at))) return {name.substr(at)};
+    }
+    return {};
+}
+
+platform::OpenedFile ScriptedFileSystem::open_output(std::string_view full_name) {
+    const std::string name(full_name);
+    if (const auto failure = open_failures.find(name); failure != open_failures.end())
+        return {.error = failure->second};
+    const auto [entry, created] = entries.try_emplace(name);
+    const int handle = next_handle++;
+    open_handles[handle] = name;
+    return {handle, !created, entry->second.character_device, error::none};
+}
+
+namespace {
+
+// The entry an open handle is on; the program never uses a handle it closed.
+ScriptedFileSystem::Entry& entry_of(ScriptedFileSystem& files, int handle) {
+    const auto open = files.open_handles.find(handle);
+    if (open == files.open_handles.end()) throw std::logic_error("a file handle that is not open");
+    return files.entries.at(open->second);
+}
+
+}  // namespace
+
+ErrorCode ScriptedFileSystem::truncate(int handle) {
+    Entry& entry = entry_of(*this, handle);
+    if (truncate_failure == error::none) entry.bytes.clear();
+    return truncate_failure;
+}
+
+platform::WriteResult ScriptedFileSystem::write(int handle, std::string_view bytes) {
+    Entry& entry = entry_of(*this, handle);
+    write_sizes.push_back(bytes.size());
+    if (write_failure != error::none) return {0, write_failure};
+    const std::size_t taken = std::min(bytes.size(), free_space.value_or(bytes.size()));
+    if (free_space) *free_space -= taken;
+    entry.bytes += bytes.substr(0, taken);
+    return {taken, error::none};
+}
+
+ErrorCode ScriptedFileSystem::close(int handle) {
+    entry_of(*this, handle);
+    open_handles.erase(handle);
+    return close_failure;
+}
+
+platform::OpenedPrinter ScriptedPrinterPorts::open(int number) {
+    if (number < 1 || number > static_cast<int>(ports.size()) || !port(number).present)
+        return {-1, false, error::device_unavailable};
+    Port& opened = port(number);
+    if (opened.is_open) throw std::logic_error("a printer port opened twice");
+    opened.is_open = true;
+    return {number, opened.spooled, error::none};
+}
+
+namespace {
+
+ScriptedPrinterPorts::Port& open_port(ScriptedPrinterPorts& printers, int handle) {
+    if (handle < 1 || handle > static_cast<int>(printers.ports.size()) || !printers.port(handle).is_open)
+        throw std::logic_error("a printer handle that is not open");
+    return printers.port(handle);
+}
+
+}  // namespace
+
+ErrorCode ScriptedPrinterPorts::write(int handle, std::string_view bytes) {
+    Port& port = open_port(*this, handle);
+    port.writes.emplace_back(bytes);
+    if (port.write_failure != error::none && port.writes.size() > port.writes_before_failure) return port.write_failure;
+    port.received += bytes;
+    return error::none;
+}
+
+ErrorCode ScriptedPrinterPorts::close(int handle) {
+    Port& port = open_port(*this, handle);
+    port.is_open = false;
+    ++port.closes;
+    return port.close_result;
+}
+
 ScriptedHost::ScriptedHost(int columns, int rows, std::optional<platform::Position> start)
-    : display(columns, rows, start), printers(devices_without_spooler()), host{display,  keyboard, streams, files,
-                                                                               printers, clock,    process} {}
+    : display(columns, rows, start), host{display, keyboard, streams, files, printers, clock, process} {}
 
 platform::Key char_key(std::uint8_t code) { return {code, 0}; }
 platform::Key scan_key(std::uint8_t scan) { return {0, scan}; }

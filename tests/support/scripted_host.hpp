@@ -1,19 +1,20 @@
 #pragma once
 // A scripted host for unit tests of the console and calendar logic: a display
 // that mirrors what it is told into its own grid, keys typed in batches,
-// standard streams held in strings, a fixed date, and an exit that throws.
-// Files and printers are the real Linux ones unless a test plugs in others.
+// standard streams held in strings, files and printers held in memory, a
+// fixed date, and an exit that throws. Nothing of it touches the machine.
 
+#include <array>
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "platform/host.hpp"
-#include "platform/linux/files/files.hpp"
-#include "platform/linux/printing/printers.hpp"
 
 namespace zolt::testing {
 
@@ -94,6 +95,74 @@ struct ScriptedStreams final : platform::StandardStreams {
     std::string output;
 };
 
+// Drives with files held in memory, by the full names the program gives
+// them ("C:\WORK\YEAR.TXT"); drive C, its current directory \WORK, unless a
+// test gives others. Each step can be made to fail with the code a test gives.
+struct ScriptedFileSystem final : platform::FileSystem {
+    struct Entry {
+        std::string bytes;              // what the file holds, or what a device was sent
+        bool character_device = false;  // a device with a file's name: no disk file
+    };
+
+    bool drive_exists(char drive_letter) override { return drives.contains(drive_letter); }
+    std::optional<std::string> current_directory(char drive_letter) override;
+    // The first file in byte order of the pattern's directory whose name the
+    // pattern's last component matches as a plain glob ("*" any run, "?" any
+    // one character). The PC's own matching is the Linux file system's.
+    platform::FoundFile find_first(std::string_view full_pattern) override;
+    // A missing name is created, empty.
+    platform::OpenedFile open_output(std::string_view full_name) override;
+    ErrorCode truncate(int handle) override;
+    // Takes what the free space holds: a short write, without a code, once it is used up.
+    platform::WriteResult write(int handle, std::string_view bytes) override;
+    ErrorCode close(int handle) override;
+
+    const std::string& bytes_of(const std::string& full_name) const { return entries.at(full_name).bytes; }
+
+    // Each drive and its current directory; nullopt: it cannot be read.
+    std::map<char, std::optional<std::string>> drives{{'C', "\\WORK"}};
+    std::map<std::string, Entry> entries;   // by full name, in byte order
+    std::optional<std::size_t> free_space;  // nullopt: no limit
+
+    // Failures, where a test scripts them.
+    std::map<std::string, ErrorCode> open_failures;  // by full name
+    ErrorCode search_failure = error::none;
+    ErrorCode truncate_failure = error::none;
+    ErrorCode write_failure = error::none;
+    ErrorCode close_failure = error::none;
+
+    // What the program did.
+    std::vector<std::string> searches;        // every pattern find_first was given
+    std::map<int, std::string> open_handles;  // each open handle's full name
+    std::vector<std::size_t> write_sizes;     // of every write, in order
+    int next_handle = 3;
+};
+
+// Printer ports 1 to 3, each a device that keeps what it takes, or a
+// spooler job; a port's handle is its number.
+struct ScriptedPrinterPorts final : platform::PrinterPorts {
+    struct Port {
+        bool present = true;  // false: no device and no spooler behind it
+        bool spooled = false;
+        std::vector<std::string> writes;  // each write as it came, a failing one too
+        std::string received;             // what the port took
+        // Every write after the first writes_before_failure fails with this.
+        ErrorCode write_failure = error::none;
+        std::size_t writes_before_failure = 0;
+        ErrorCode close_result = error::none;
+        bool is_open = false;
+        int closes = 0;
+    };
+
+    platform::OpenedPrinter open(int port) override;
+    ErrorCode write(int handle, std::string_view bytes) override;
+    ErrorCode close(int handle) override;
+
+    Port& port(int number) { return ports.at(static_cast<std::size_t>(number - 1)); }
+
+    std::array<Port, 3> ports;
+};
+
 struct ScriptedClock final : platform::Clock {
     platform::CivilDate today() override { return date; }
     platform::CivilDate date{2024, 2, 14};
@@ -107,8 +176,7 @@ struct ScriptedProcess final : platform::Process {
     int sleeps = 0;
 };
 
-// The parts above bundled as a Host, with the real file system and printer
-// ports (whose device table a test may replace).
+// The parts above bundled as a Host.
 struct ScriptedHost {
     explicit ScriptedHost(int columns = 80, int rows = 25,
                           std::optional<platform::Position> start = platform::Position{1, 1});
@@ -116,8 +184,8 @@ struct ScriptedHost {
     ScriptedDisplay display;
     ScriptedKeyboard keyboard;
     ScriptedStreams streams;
-    platform::LinuxFileSystem files;
-    platform::LinuxPrinterPorts printers;
+    ScriptedFileSystem files;
+    ScriptedPrinterPorts printers;
     ScriptedClock clock;
     ScriptedProcess process;
     platform::Host host;

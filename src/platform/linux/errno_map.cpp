@@ -31,6 +31,7 @@ constexpr std::array file_rows{
     ErrnoRow{EFBIG, error::disk_full},
     ErrnoRow{EIO, error::device_io_error},
     ErrnoRow{ENOMEDIUM, error::disk_not_ready},
+    ErrnoRow{EMEDIUMTYPE, error::disk_media_error},  // a medium of a kind the drive does not take
     ErrnoRow{ENAMETOOLONG, error::bad_file_name},
 };
 
@@ -48,7 +49,9 @@ ErrorCode lookup(const std::array<ErrnoRow, N>& rows, int errno_value, ErrorCode
     return otherwise;
 }
 
-bool is_device_failure(ErrorCode code) { return code == error::device_io_error || code == error::disk_not_ready; }
+bool is_device_failure(ErrorCode code) {
+    return code == error::device_io_error || code == error::disk_not_ready || code == error::disk_media_error;
+}
 
 }  // namespace
 
