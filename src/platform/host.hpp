@@ -118,7 +118,9 @@ struct FileSystem {
     virtual FoundFile find_first(std::string_view full_pattern) = 0;
     // Open for writing without emptying; a missing file is created. A name
     // find_first looked up is opened by that lookup: found missing, it is
-    // created without following anything that appeared there meanwhile.
+    // created without following anything that appeared there meanwhile;
+    // found, only the very file found is opened, anything else there now
+    // refused with error::path_file_access_error.
     virtual OpenedFile open_output(std::string_view full_name) = 0;
     virtual ErrorCode truncate(int handle) = 0;
     virtual WriteResult write(int handle, std::string_view bytes) = 0;

@@ -164,6 +164,31 @@ OpenedFile open_path(const std::string& path, bool found_missing) {
     return {fd, false, false, error::none};
 }
 
+// Opens what the file-exists test found under the name, and only that: a
+// question about it may have waited long, and meanwhile someone else may
+// have put another file, a link or nothing there. The name is not followed
+// if it was no link then, a FIFO put there cannot make the open wait, and
+// whatever the handle turns out to be on, unless it is the file found, is
+// closed unchanged: "Path/File access error".
+OpenedFile open_found(const std::string& path, const LinuxFileSystem::Found& found) {
+    int flags = open_flags;
+    if (!found.through_link) flags |= O_NOFOLLOW;
+    if (found.regular) flags |= O_NONBLOCK;
+    const int fd = open_waiting(path, flags);
+    if (fd < 0) {
+        // Nothing there now, a link, or a FIFO or socket: not what was found.
+        if (errno == ENOENT || errno == ELOOP || errno == ENXIO) return failed(error::path_file_access_error);
+        return failed(file_error(FileStep::Open, errno));
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || status.st_dev != found.device || status.st_ino != found.inode) {
+        ::close(fd);
+        return failed(error::path_file_access_error);
+    }
+    if (found.regular) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return {fd, true, false, error::none};
+}
+
 }  // namespace
 
 std::string host_path(std::string_view full_name, std::string_view working_directory) {
@@ -229,9 +254,12 @@ FoundFile LinuxFileSystem::find_first(std::string_view full_pattern) {
     // created without following anything that appears meanwhile.
     const std::string path = host_path(full_pattern, working_directory);
     struct stat status;
-    const int failure = stat(path.c_str(), &status) == 0 ? 0 : errno;
-    looked_up = LookedUp{std::string(full_pattern), path, failure == ENOENT};
+    int failure = lstat(path.c_str(), &status) == 0 ? 0 : errno;
+    const bool link = failure == 0 && S_ISLNK(status.st_mode);
+    if (link) failure = stat(path.c_str(), &status) == 0 ? 0 : errno;
+    looked_up = LookedUp{std::string(full_pattern), path, failure == ENOENT, std::nullopt};
     if (failure != 0) return {{}, file_error(FileStep::Search, failure)};
+    looked_up->found = Found{status.st_dev, status.st_ino, link, S_ISREG(status.st_mode)};
     const std::string host_name = path.substr(path.rfind('/') + 1);
     if (!is_ordinary_file(host_name, status)) return {};
     return {host_name, error::none};
@@ -240,8 +268,9 @@ FoundFile LinuxFileSystem::find_first(std::string_view full_pattern) {
 OpenedFile LinuxFileSystem::open_output(std::string_view full_name) {
     std::optional<LookedUp> lookup = std::exchange(looked_up, std::nullopt);
     if (!lookup || lookup->full_name != full_name)
-        lookup = LookedUp{std::string(full_name), host_path(full_name, working_directory), false};
-    OpenedFile opened = open_path(lookup->path, lookup->missing);
+        lookup = LookedUp{std::string(full_name), host_path(full_name, working_directory), false, std::nullopt};
+    OpenedFile opened =
+        lookup->found ? open_found(lookup->path, *lookup->found) : open_path(lookup->path, lookup->missing);
     if (opened.error != error::none) return opened;
     struct stat status;
     const Target target = fstat(opened.handle, &status) == 0 ? target_of(status) : Target::Neither;

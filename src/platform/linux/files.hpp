@@ -2,6 +2,8 @@
 // The file system on Linux: drive C is the root directory, its current
 // directory the process's working directory.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +23,21 @@ struct LinuxFileSystem final : FileSystem {
     WriteResult write(int handle, std::string_view bytes) override;
     ErrorCode close(int handle) override;
 
+    // What the file-exists test found under a name: the file the name
+    // resolved to, and whether the name itself was a symbolic link.
+    struct Found {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool through_link = false;
+        bool regular = false;  // a regular file, not a device or a FIFO
+    };
+
     // The file-exists test's lookup of a plain name, for opening that name.
     struct LookedUp {
         std::string full_name;
         std::string path;
-        bool missing = false;  // nothing of the name's path there: it is to be created
+        bool missing = false;        // nothing of the name's path there: it is to be created
+        std::optional<Found> found;  // what was there, the only thing to open
     };
 
     RawDevices raw_devices;
