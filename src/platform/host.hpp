@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error_codes.hpp"
 
@@ -109,10 +110,11 @@ struct FoundFile {
 struct FileSystem {
     virtual ~FileSystem() = default;
     virtual bool drive_exists(char drive_letter) = 0;
-    // The current directory of the drive in PC form ("\home\ann", "\" at the
-    // root), with no trailing "\" except at the root; nullopt when it cannot
-    // be read.
-    virtual std::optional<std::string> current_directory(char drive_letter) = 0;
+    // The current directory of the drive: the names of its directories from
+    // the root down ({"home", "ann"}; none at the root), each as the host
+    // names it, so that a name holding a "\" is still one directory; nullopt
+    // when it cannot be read.
+    virtual std::optional<std::vector<std::string>> current_directory(char drive_letter) = 0;
     // The first ordinary file in the pattern's directory whose name matches
     // the pattern's last component, matched the PC's way ignoring case.
     virtual FoundFile find_first(std::string_view full_pattern) = 0;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ namespace fs = std::filesystem;
 // ever searched or opened.
 struct WorkFileSystem final : platform::FileSystem {
     bool drive_exists(char drive) override { return drive == 'A' || drive == 'C'; }
-    std::optional<std::string> current_directory(char drive) override {
-        return drive == 'C' ? directory : std::optional<std::string>("\\");
+    std::optional<std::vector<std::string>> current_directory(char drive) override {
+        return drive == 'C' ? directory : std::optional<std::vector<std::string>>(std::in_place);
     }
     platform::FoundFile find_first(std::string_view) override { throw std::logic_error("no search here"); }
     platform::OpenedFile open_output(std::string_view) override { throw std::logic_error("no opening here"); }
@@ -34,7 +35,7 @@ struct WorkFileSystem final : platform::FileSystem {
     platform::WriteResult write(int, std::string_view) override { throw std::logic_error("no files here"); }
     ErrorCode close(int) override { throw std::logic_error("no files here"); }
 
-    std::optional<std::string> directory = "\\WORK";
+    std::optional<std::vector<std::string>> directory = std::vector<std::string>{"WORK"};
 };
 
 // The code the rules raise for a name, or 0 when they accept it.
@@ -138,7 +139,7 @@ TEST(FileNameRules, RejectBadNames) {
 
 TEST(FileNameRules, LimitTheFullNameWithTheInsertedDirectoryTo129Characters) {
     WorkFileSystem files;
-    files.directory = "\\" + std::string(115, 'D');  // "C:\DDD...D\" is 119 characters
+    files.directory = {{std::string(115, 'D')}};  // "C:\DDD...D\" is 119 characters
     EXPECT_EQ(full_file_name(files, "abcdefgh.t").text.size(), 129u);
     EXPECT_EQ(raised_code(files, "abcdefgh.tx"), error::bad_file_name);
     EXPECT_EQ(raised_code(files, "abcdefghijk"), error::bad_file_name);
@@ -155,7 +156,7 @@ TEST(FileNameRules, TellAPatternOnlyByWhatWasTyped) {
     EXPECT_TRUE(full_file_name(files, "*\\x").pattern);
     EXPECT_FALSE(full_file_name(files, "year.txt").pattern);
     EXPECT_FALSE(full_file_name(files, "a.txt*").pattern);  // the "*" was dropped
-    files.directory = "\\what?";
+    files.directory = {{"what?"}};
     EXPECT_EQ(full_file_name(files, "year.txt").text, "C:\\what?\\YEAR.TXT");
     EXPECT_FALSE(full_file_name(files, "year.txt").pattern);
 }
@@ -196,6 +197,24 @@ TEST(FileNameRules, InsertTheRealWorkingDirectory) {
     fs::current_path(work.path / "gone");
     fs::remove(work.path / "gone");
     EXPECT_EQ(raised_code(files, "year.txt"), error::device_unavailable);
+}
+
+// A directory whose name holds a "\\" is one directory: ".." from inside it
+// goes to its real parent, and from a directory below it to the parent of
+// both.
+TEST(FileNameRules, TakeEachDirectoryOfTheWorkingDirectoryWhole) {
+    TempWorkingDirectory work;
+    fs::create_directories(work.path / "a\\b" / "c");
+    platform::LinuxFileSystem files;
+    fs::current_path(work.path / "a\\b");
+    EXPECT_EQ(full_file_name(files, "..\\x.txt").text, work.pc_form() + "\\X.TXT");
+    EXPECT_EQ(full_file_name(files, "..\\..\\x.txt").text,
+              work.pc_form().substr(0, work.pc_form().rfind('\\')) + "\\X.TXT");
+    EXPECT_EQ(full_file_name(files, "y\\..\\..\\x.txt").text, work.pc_form() + "\\X.TXT");
+    EXPECT_EQ(full_file_name(files, "..").text, work.pc_form() + "\\");
+    fs::current_path(work.path / "a\\b" / "c");
+    EXPECT_EQ(full_file_name(files, "..\\x.txt").text, work.pc_form() + "\\a\\b\\X.TXT");
+    EXPECT_EQ(full_file_name(files, "..\\..\\x.txt").text, work.pc_form() + "\\X.TXT");
 }
 
 // The file-exists test's answer, or the message it raised.

@@ -117,7 +117,7 @@ TEST(NormalEnd, WritesNothingAndAwaitsNoKey) {
 // Drive C with an empty root directory whose files take no byte: a full disk.
 struct FullDisk final : platform::FileSystem {
     bool drive_exists(char drive_letter) override { return drive_letter == 'C'; }
-    std::optional<std::string> current_directory(char) override { return "\\"; }
+    std::optional<std::vector<std::string>> current_directory(char) override { return {{}}; }
     platform::FoundFile find_first(std::string_view) override { return {}; }
     platform::OpenedFile open_output(std::string_view) override { return {.handle = 7}; }
     ErrorCode truncate(int) override { return error::none; }

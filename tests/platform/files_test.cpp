@@ -47,15 +47,20 @@ TEST(LinuxFileSystem, DriveCIsTheOnlyDrive) {
     EXPECT_EQ(files.current_directory('A'), std::nullopt);
 }
 
-TEST(LinuxFileSystem, CurrentDirectoryIsTheWorkingDirectoryWithBackslashes) {
+TEST(LinuxFileSystem, CurrentDirectoryIsTheWorkingDirectorysNames) {
     TemporaryDirectory dir;
     const fs::path previous = fs::current_path();
     LinuxFileSystem files;
 
-    fs::current_path(dir.path);
-    EXPECT_EQ(files.current_directory('C'), pc_form(dir.path).substr(2));
+    fs::create_directory(dir.path / "a\\b");
+    fs::current_path(dir.path / "a\\b");
+    std::vector<std::string> names;
+    for (const fs::path& name : dir.path / "a\\b") names.push_back(name.string());
+    names.erase(names.begin());  // the root
+    EXPECT_EQ(files.current_directory('C'), names);
+    EXPECT_EQ(names.back(), "a\\b");
     fs::current_path("/");
-    EXPECT_EQ(files.current_directory('C'), "\\");
+    EXPECT_EQ(files.current_directory('C'), std::vector<std::string>{});
 
     // A working directory that was removed cannot be read.
     fs::create_directory(dir.path / "gone");

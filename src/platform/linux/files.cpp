@@ -231,16 +231,19 @@ std::string host_path(std::string_view full_name, std::string_view working_direc
 
 bool LinuxFileSystem::drive_exists(char drive_letter) { return drive_letter == 'C'; }
 
-std::optional<std::string> LinuxFileSystem::current_directory(char drive_letter) {
+std::optional<std::vector<std::string>> LinuxFileSystem::current_directory(char drive_letter) {
     if (!drive_exists(drive_letter)) return std::nullopt;
     // getcwd fails (ENOENT) when the working directory has been removed.
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     if (!cwd || cwd.get()[0] != '/') return std::nullopt;
     working_directory = cwd.get();
-    std::string directory = working_directory;
-    for (char& c : directory)
-        if (c == '/') c = '\\';
-    return directory;
+    std::vector<std::string> names;
+    for (std::string_view rest = working_directory; rest.size() > 1;) {
+        rest.remove_prefix(1);  // its "/"
+        names.emplace_back(rest.substr(0, rest.find('/')));
+        rest.remove_prefix(names.back().size());
+    }
+    return names;
 }
 
 FoundFile LinuxFileSystem::find_first(std::string_view full_pattern) {

@@ -16,7 +16,7 @@ namespace zolt::platform {
 
 struct LinuxFileSystem final : FileSystem {
     bool drive_exists(char drive_letter) override;
-    std::optional<std::string> current_directory(char drive_letter) override;
+    std::optional<std::vector<std::string>> current_directory(char drive_letter) override;
     FoundFile find_first(std::string_view full_pattern) override;
     OpenedFile open_output(std::string_view full_name) override;
     ErrorCode truncate(int handle) override;
