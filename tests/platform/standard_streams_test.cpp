@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <string>
 
 namespace zolt::platform {
@@ -55,6 +56,53 @@ TEST(LinuxStreams, ReadsStandardInputByteByByteToItsEnd) {
     waitpid(writer, nullptr, 0);
     EXPECT_EQ(read_back, bytes);
     EXPECT_EQ(streams.read_byte(), std::nullopt);
+}
+
+// The number of read(2) calls this process has made.
+long reads_made() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    long count = -1;
+    while (io >> field >> count)
+        if (field == "syscr:") return count;
+    return -1;
+}
+
+// A regular file is read in blocks, not a byte per read; once given back,
+// its offset is just after the last byte used, wherever the block ended.
+TEST(LinuxStreams, ReadsAFileInBlocksAndGivesBackWhatItDidNotUse) {
+    char name[] = "/tmp/zolt-input-XXXXXX";
+    const int file = mkstemp(name);
+    ASSERT_GE(file, 0);
+    unlink(name);
+    const std::string bytes = std::string(1'000'000, '7') + "\rnext";
+    ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
+    LinuxStreams streams(file, 1);
+    const long reads_before = reads_made();
+    ASSERT_GE(reads_before, 0);
+    std::string read_back;
+    for (std::optional<std::uint8_t> byte; (byte = streams.read_byte()) && *byte != '\r';)
+        read_back += static_cast<char>(*byte);
+    EXPECT_TRUE(read_back == bytes.substr(0, 1'000'000));
+    EXPECT_LT(reads_made() - reads_before, 1000) << "a read per byte";
+    streams.give_back_unused_input();
+    EXPECT_EQ(lseek(file, 0, SEEK_CUR), 1'000'001);
+    EXPECT_EQ(streams.read_byte(), 'n');
+    streams.give_back_unused_input();
+    EXPECT_EQ(lseek(file, 0, SEEK_CUR), 1'000'002);
+    ::close(file);
+}
+
+// A pipe stays a byte per read: nothing is taken beyond what is used.
+TEST(LinuxStreams, TakesNothingFromAPipeBeyondWhatIsUsed) {
+    Pipe in;
+    ASSERT_EQ(::write(in.fds[1], "2024\rrest", 9), 9);
+    LinuxStreams streams(in.fds[0], 1);
+    for (char c : std::string("2024\r")) EXPECT_EQ(streams.read_byte(), static_cast<std::uint8_t>(c));
+    streams.give_back_unused_input();
+    in.close_write();
+    EXPECT_EQ(in.drain(), "rest");
 }
 
 TEST(LinuxStreams, AClosedStandardInputHasEnded) {

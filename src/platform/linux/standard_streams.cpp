@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/linux/descriptors.hpp"
@@ -15,6 +16,7 @@ namespace zolt::platform {
 namespace {
 
 constexpr std::size_t piece = std::size_t{64} * 1024;
+constexpr std::size_t input_block = std::size_t{64} * 1024;
 
 }  // namespace
 
@@ -45,20 +47,50 @@ bool LinuxStreams::input_is_console() {
     return *input_console;
 }
 
-std::optional<std::uint8_t> LinuxStreams::read_byte() {
-    flush();  // a prompt is seen before its answer is awaited
-    if (input_fd < 0) input_ended = true;
-    while (!input_ended) {
-        pollfd watched[2] = {{input_fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}};
+namespace {
+
+// Reads more of standard input behind what is there: a block of a regular
+// file, else one byte. False at its end.
+bool read_more_input(LinuxStreams& in) {
+    if (in.input_fd < 0) in.input_ended = true;
+    if (!in.input_in_blocks) {
+        struct stat status;
+        in.input_in_blocks = fstat(in.input_fd, &status) == 0 && S_ISREG(status.st_mode);
+    }
+    if (in.input_used == in.input.size()) {
+        in.input.clear();
+        in.input_used = 0;
+    }
+    const std::size_t wanted = *in.input_in_blocks ? input_block : 1;
+    while (!in.input_ended) {
+        pollfd watched[2] = {{in.input_fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}};
         ::poll(watched, 2, -1);  // a negative fd is passed over
         throw_if_ending_signal();
-        unsigned char byte;
-        const ssize_t n = ::read(input_fd, &byte, 1);
-        if (n == 1) return byte;
+        const std::size_t had = in.input.size();
+        in.input.resize(had + wanted);
+        const ssize_t n = ::read(in.input_fd, in.input.data() + had, wanted);
+        in.input.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n > 0) return true;
         // Closed or unreadable counts as its end; an interruption is tried again.
-        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = true;
+        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) in.input_ended = true;
     }
-    return std::nullopt;
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> LinuxStreams::read_byte() {
+    flush();  // a prompt is seen before its answer is awaited
+    if (input_used == input.size() && !read_more_input(*this)) return std::nullopt;
+    return static_cast<std::uint8_t>(input[input_used++]);
+}
+
+void LinuxStreams::give_back_unused_input() {
+    const std::size_t unused = input.size() - input_used;
+    if (unused == 0 || !input_in_blocks.value_or(false)) return;
+    if (lseek(input_fd, -static_cast<off_t>(unused), SEEK_CUR) < 0) return;
+    input.clear();
+    input_used = 0;
 }
 
 void LinuxStreams::write(std::string_view bytes) {

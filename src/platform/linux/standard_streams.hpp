@@ -16,9 +16,10 @@ struct LinuxStreams final : StandardStreams {
 
     bool output_is_console() override;
     bool input_is_console() override;
-    // One byte per read(2), so input shared with whatever runs after the
-    // program is never taken beyond what the program uses; nullopt at the end
-    // of input and when it cannot be read.
+    // The next byte; nullopt at the end of input and when it cannot be read.
+    // A regular file is read in blocks, anything else one byte per read(2),
+    // so that a pipe or terminal shared with whatever runs after the program
+    // is never taken beyond what the program uses.
     std::optional<std::uint8_t> read_byte() override;
     // A closed pipe or handle takes nothing more and is no failure.
     void write(std::string_view bytes) override;
@@ -26,6 +27,10 @@ struct LinuxStreams final : StandardStreams {
     // takes it slowly (Terminated when told to end meanwhile); told to end,
     // what it does not take at once is dropped.
     void flush();
+    // Puts a regular file's offset back to just after the last byte used,
+    // so the command that reads the same input next goes on from there: at
+    // the end of the program.
+    void give_back_unused_input();
 
     int input_fd;
     int output_fd;
@@ -35,6 +40,9 @@ struct LinuxStreams final : StandardStreams {
     std::optional<bool> output_console;
     std::optional<bool> input_console;
     bool input_ended = false;
+    std::optional<bool> input_in_blocks;  // a regular file; found at the first read
+    std::string input;                    // read and not used yet, from input_used on
+    std::size_t input_used = 0;
     std::string output;
     bool output_refused = false;
     std::optional<Blocking> output_blocking;  // found at the first flush
