@@ -81,10 +81,12 @@ struct StandardStreams {
     // Whether each handle is the console; asked once at start, output first.
     virtual bool output_is_console() = 0;
     virtual bool input_is_console() = 0;
-    // One byte of standard input; nullopt at its end (or when it is closed).
+    // One byte of standard input, the code of its next character; nullopt at
+    // its end (or when it is closed).
     virtual std::optional<std::uint8_t> read_byte() = 0;
-    // Bytes to standard output, unchanged. Never fails; waiting for a pipe
-    // or terminal to take them, it may throw Terminated.
+    // Bytes to standard output, each the character it is in the PC's code
+    // page. Never fails; waiting for a pipe or terminal to take them, it may
+    // throw Terminated.
     virtual void write(std::string_view bytes) = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/linux/cp437.hpp"
 #include "platform/linux/descriptors.hpp"
 #include "platform/linux/errno_map.hpp"
 #include "platform/linux/exit_stack.hpp"
@@ -73,19 +74,26 @@ bool is_ordinary_file(std::string_view name, const struct stat& status) {
     return !name.empty() && name.front() != '.' && S_ISREG(status.st_mode);
 }
 
-// One part (name or extension) matched the PC's way: "*" matches the rest of
-// the part, "?" one character or the end of the part, other characters
-// themselves ignoring the case of A to Z.
+// The host's name of a component of a PC name: its characters beyond ASCII
+// as the UTF-8 characters the user sees.
+std::string host_name_of(std::string_view pc_name) {
+    std::string name;
+    append_utf8_text(name, pc_name);
+    return name;
+}
+
+// One part (name or extension) of a host name matched the PC's way, both in
+// UTF-8: "*" matches the rest of the part, "?" one character or the end of
+// the part, other characters themselves ignoring the case of A to Z.
 bool part_matches(std::string_view pattern, std::string_view part) {
     std::size_t at = 0;
-    for (char p : pattern) {
-        if (p == '*') return true;
-        if (p == '?') {
-            if (at < part.size()) ++at;
-            continue;
-        }
-        if (at == part.size() || fold_case(p) != fold_case(part[at])) return false;
-        ++at;
+    while (!pattern.empty()) {
+        const std::string_view wanted = pattern.substr(0, utf8_character_length(pattern));
+        pattern.remove_prefix(wanted.size());
+        if (wanted == "*") return true;
+        const std::size_t length = at < part.size() ? utf8_character_length(part.substr(at)) : 0;
+        if (wanted != "?" && !equal_ignoring_case(wanted, part.substr(at, length))) return false;
+        at += length;  // "?" at the end of the part matches nothing
     }
     return at == part.size();
 }
@@ -97,20 +105,21 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-bool pc_name_matches(std::string_view pattern, std::string_view host_name) {
+bool host_name_matches(std::string_view pattern, std::string_view name) {
     const auto [pattern_name, pattern_extension] = split_extension(pattern);
-    const auto [name, extension] = split_extension(host_name);
-    return part_matches(pattern_name, name) && part_matches(pattern_extension, extension);
+    const auto [name_part, extension] = split_extension(name);
+    return part_matches(pattern_name, name_part) && part_matches(pattern_extension, extension);
 }
 
 // The first ordinary file of the directory, in byte order, whose name matches.
-FoundFile find_matching(const std::string& directory, std::string_view pattern) {
+FoundFile find_matching(const std::string& directory, std::string_view pc_pattern) {
+    const std::string pattern = host_name_of(pc_pattern);
     Directory dir(opendir(directory.c_str()));
     if (!dir) return {{}, file_error(FileStep::Search, errno)};
     std::optional<std::string> first;
     for_each_entry(dir.get(), [&](std::string_view entry) {
         if (first && entry >= *first) return;
-        if (!pc_name_matches(pattern, entry)) return;
+        if (!host_name_matches(pattern, entry)) return;
         struct stat status;
         if (fstatat(dirfd(dir.get()), std::string(entry).c_str(), &status, 0) == 0 && is_ordinary_file(entry, status))
             first = std::string(entry);
@@ -218,9 +227,9 @@ std::string host_path(std::string_view full_name, std::string_view working_direc
         }
         std::size_t end = 0;
         while (end < full_name.size() && !is_separator(full_name[end])) ++end;
-        std::string_view component = full_name.substr(0, end);
+        std::string component = host_name_of(full_name.substr(0, end));
         // "NOEXT." is the PC's NOEXT with an empty extension.
-        if (component.size() > 1 && component.back() == '.') component.remove_suffix(1);
+        if (component.size() > 1 && component.back() == '.') component.pop_back();
         const std::string entry = find_entry(path, component);
         path += '/';
         path += entry;
@@ -263,9 +272,9 @@ FoundFile LinuxFileSystem::find_first(std::string_view full_pattern) {
     looked_up = LookedUp{std::string(full_pattern), path, failure == ENOENT, std::nullopt};
     if (failure != 0) return {{}, file_error(FileStep::Search, failure)};
     looked_up->found = Found{status.st_dev, status.st_ino, link, S_ISREG(status.st_mode)};
-    const std::string host_name = path.substr(path.rfind('/') + 1);
-    if (!is_ordinary_file(host_name, status)) return {};
-    return {host_name, error::none};
+    const std::string entry = path.substr(path.rfind('/') + 1);
+    if (!is_ordinary_file(entry, status)) return {};
+    return {entry, error::none};
 }
 
 OpenedFile LinuxFileSystem::open_output(std::string_view full_name) {

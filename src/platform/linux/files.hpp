@@ -48,9 +48,10 @@ struct LinuxFileSystem final : FileSystem {
 
 // The host path of a full PC name: the drive dropped; the working directory
 // the name begins with taken as it is; then "\" and "/" read as separators,
-// a component's final dot dropped ("NOEXT." is NOEXT), and each component
-// found in its directory exactly, else ignoring the case of A to Z (the
-// first in byte order), else as written.
+// each component's characters beyond ASCII in UTF-8, its final dot dropped
+// ("NOEXT." is NOEXT), and the component found in its directory exactly,
+// else ignoring the case of A to Z (the first in byte order), else as
+// written.
 std::string host_path(std::string_view full_name, std::string_view working_directory = {});
 
 }  // namespace zolt::platform

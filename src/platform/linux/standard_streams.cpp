@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/linux/cp437.hpp"
 #include "platform/linux/descriptors.hpp"
 #include "platform/linux/exit_stack.hpp"
 
@@ -81,8 +82,25 @@ bool read_more_input(LinuxStreams& in) {
 
 std::optional<std::uint8_t> LinuxStreams::read_byte() {
     flush();  // a prompt is seen before its answer is awaited
-    if (input_used == input.size() && !read_more_input(*this)) return std::nullopt;
-    return static_cast<std::uint8_t>(input[input_used++]);
+    for (;;) {
+        if (input_used == input.size() && !read_more_input(*this)) return std::nullopt;
+        const auto byte = static_cast<std::uint8_t>(input[input_used]);
+        if (byte < 128) {
+            ++input_used;
+            return byte;
+        }
+        auto unused = [this] { return std::string_view(input).substr(input_used); };
+        Utf8Sequence sequence = utf8_sequence(unused());
+        while (sequence.length != 0 && sequence.fitting == unused().size() && !sequence.complete() &&
+               read_more_input(*this))
+            sequence = utf8_sequence(unused());
+        if (!sequence.complete()) {
+            ++input_used;
+            return byte;  // no UTF-8 here: the PC's own byte
+        }
+        input_used += sequence.length;
+        if (const std::optional<std::uint8_t> pc_byte = cp437_byte(sequence.code_point)) return pc_byte;
+    }
 }
 
 void LinuxStreams::give_back_unused_input() {
@@ -95,7 +113,7 @@ void LinuxStreams::give_back_unused_input() {
 
 void LinuxStreams::write(std::string_view bytes) {
     if (output_refused) return;
-    output += bytes;
+    append_utf8_text(output, bytes);
     if (output.size() >= piece) flush();
 }
 
