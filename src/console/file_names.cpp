@@ -1,5 +1,9 @@
 #include "console/file_names.hpp"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "console/errors.hpp"
 
 namespace zolt::console {
@@ -28,23 +32,21 @@ struct Component {
     int leading_dots = 0;  // the component so far is "." (1) or ".." (2)
 };
 
-// Where the component in front of `end` (the position after its separator)
-// begins: just after the separator before it.
-std::size_t previous_component_start(const Text& full, std::size_t end) {
-    std::size_t at = end - 1;  // the separator ending the previous component
-    while (at > 0 && !is_separator(full[at - 1])) --at;
-    return at;
-}
+// Where each directory of the full name begins (just after its separator),
+// the last one last. A directory of the current directory is one however
+// its host name reads, a "\\" in it included.
+using DirectoryStarts = std::vector<std::size_t>;
 
 // A component ends (at a separator or at the end of the name): "." goes,
-// ".." goes together with the component before it. Tells whether it went,
+// ".." goes together with the directory before it. Tells whether it went,
 // leaving the full name ending in the separator before it.
-bool resolve_dots(Text& full, const Component& component, std::size_t root) {
+bool resolve_dots(Text& full, const Component& component, DirectoryStarts& directories) {
     if (component.leading_dots == 0) return false;
     full.erase(component.start);
     if (component.leading_dots == 2) {
-        if (component.start <= root) raise_error(error::bad_file_name);
-        full.erase(previous_component_start(full, component.start));
+        if (directories.empty()) raise_error(error::bad_file_name);  // ".." at the root
+        full.erase(directories.back());
+        directories.pop_back();
     }
     return true;
 }
@@ -94,24 +96,31 @@ FullName full_file_name(platform::FileSystem& files, std::string_view name) {
     if (!files.drive_exists(drive)) raise_error(error::device_unavailable);
     full.text = {drive, ':'};
     const std::size_t root = full.text.size() + 1;  // just after "C:\"
+    DirectoryStarts directories;
 
     if (name.empty() || !is_separator(name.front())) {
-        const std::optional<std::string> directory = files.current_directory(drive);
+        const std::optional<std::vector<std::string>> directory = files.current_directory(drive);
         if (!directory) raise_error(error::device_unavailable);
-        full.text += *directory;
-        if (full.text.back() != '\\') full.text += '\\';
+        full.text += '\\';
+        for (const std::string& directory_name : *directory) {
+            directories.push_back(full.text.size());
+            full.text += directory_name + '\\';
+        }
     }
 
     Component component{.start = full.text.size()};
     for (char c : name) {
         if (is_separator(c)) {
-            if (!resolve_dots(full.text, component, root)) full.text += c;  // kept as typed
+            if (!resolve_dots(full.text, component, directories)) {
+                if (component.start >= root) directories.push_back(component.start);
+                full.text += c;  // kept as typed
+            }
             component = Component{.start = full.text.size()};
         } else {
             append_character(full, component, c);
         }
     }
-    resolve_dots(full.text, component, root);
+    resolve_dots(full.text, component, directories);
 
     if (full.text.size() > max_full_name_length) raise_error(error::bad_file_name);
     return full;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error_codes.hpp"
 
@@ -80,10 +81,12 @@ struct StandardStreams {
     // Whether each handle is the console; asked once at start, output first.
     virtual bool output_is_console() = 0;
     virtual bool input_is_console() = 0;
-    // One byte of standard input; nullopt at its end (or when it is closed).
+    // One byte of standard input, the code of its next character; nullopt at
+    // its end (or when it is closed).
     virtual std::optional<std::uint8_t> read_byte() = 0;
-    // Bytes to standard output, unchanged. Never fails; waiting for a pipe
-    // or terminal to take them, it may throw Terminated.
+    // Bytes to standard output, each the character it is in the PC's code
+    // page. Never fails; waiting for a pipe or terminal to take them, it may
+    // throw Terminated.
     virtual void write(std::string_view bytes) = 0;
 };
 
@@ -109,16 +112,19 @@ struct FoundFile {
 struct FileSystem {
     virtual ~FileSystem() = default;
     virtual bool drive_exists(char drive_letter) = 0;
-    // The current directory of the drive in PC form ("\home\ann", "\" at the
-    // root), with no trailing "\" except at the root; nullopt when it cannot
-    // be read.
-    virtual std::optional<std::string> current_directory(char drive_letter) = 0;
+    // The current directory of the drive: the names of its directories from
+    // the root down ({"home", "ann"}; none at the root), each as the host
+    // names it, so that a name holding a "\" is still one directory; nullopt
+    // when it cannot be read.
+    virtual std::optional<std::vector<std::string>> current_directory(char drive_letter) = 0;
     // The first ordinary file in the pattern's directory whose name matches
     // the pattern's last component, matched the PC's way ignoring case.
     virtual FoundFile find_first(std::string_view full_pattern) = 0;
     // Open for writing without emptying; a missing file is created. A name
     // find_first looked up is opened by that lookup: found missing, it is
-    // created without following anything that appeared there meanwhile.
+    // created without following anything that appeared there meanwhile;
+    // found, only the very file found is opened, anything else there now
+    // refused with error::path_file_access_error.
     virtual OpenedFile open_output(std::string_view full_name) = 0;
     virtual ErrorCode truncate(int handle) = 0;
     virtual WriteResult write(int handle, std::string_view bytes) = 0;

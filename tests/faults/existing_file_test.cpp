@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,6 +193,126 @@ TEST(ExistingFile, LongerThanTheYearHoldsOnlyTheYearAfterAWholeRun) {
     EXPECT_EQ(run.result.status, 0) << describe(run.result);
     EXPECT_EQ(escaped(run.result.output), escaped(replace_dialogue));
     EXPECT_TRUE(run.file == year_bytes(2024)) << "the file holds " << run.file.size() << " bytes";
+}
+
+// What a directory holds: each name with its file's bytes, its link's
+// target, or its kind.
+std::map<std::string, std::string> contents(const std::filesystem::path& directory) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            found[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            found[name] = read_file(entry.path());
+        else
+            found[name] = entry.is_directory() ? "a directory" : "a FIFO";
+    }
+    return found;
+}
+
+// The question about NAME waits while another user changes what the name
+// holds; then the user answers y. Only the file the question was about is
+// written: anything else under the name now gives "Path/File access error"
+// with every file as it was, another file or link, or nothing, created by
+// nobody. A link the user was asked about, still the same link, is written
+// through.
+TEST(ExistingFile, ChangedWhileTheQuestionWaitsIsNeverWrittenInstead) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string name;
+        bool asked_about_a_link;  // NAME is a link to TARGET, not a file
+        std::function<void(const fs::path&)> change;
+        std::string written;  // the file that gets the year; empty: refused
+    };
+    const auto replace_by_file = [](const fs::path& d) {
+        write_file(d / "NEW", "theirs");
+        fs::rename(d / "NEW", d / "NAME");
+    };
+    const auto replace_by_link = [](const std::string& to) {
+        return [to](const fs::path& d) {
+            fs::remove(d / "NAME");
+            fs::create_symlink(to, d / "NAME");
+        };
+    };
+    const Case cases[] = {
+        {"left alone", false, [](const fs::path&) {}, "NAME"},
+        {"rewritten in place", false, [](const fs::path& d) { write_file(d / "NAME", "changed"); }, "NAME"},
+        {"replaced by another file", false, replace_by_file, ""},
+        {"replaced by a link to the victim", false, replace_by_link("VICTIM"), ""},
+        {"moved away and linked to where it went", false,
+         [](const fs::path& d) {
+             fs::rename(d / "NAME", d / "MOVED");
+             fs::create_symlink("MOVED", d / "NAME");
+         },
+         ""},
+        {"removed", false, [](const fs::path& d) { fs::remove(d / "NAME"); }, ""},
+        {"replaced by a directory", false,
+         [](const fs::path& d) {
+             fs::remove(d / "NAME");
+             fs::create_directory(d / "NAME");
+         },
+         ""},
+        {"a link left alone", true, [](const fs::path&) {}, "TARGET"},
+        {"a link pointed at the victim", true, replace_by_link("VICTIM"), ""},
+        {"a link replaced by a file", true, replace_by_file, ""},
+        {"a link whose target was replaced", true,
+         [](const fs::path& d) {
+             write_file(d / "NEW", "theirs");
+             fs::rename(d / "NEW", d / "TARGET");
+         },
+         ""},
+        {"replaced by a FIFO nobody reads", false,
+         [](const fs::path& d) {
+             fs::remove(d / "NAME");
+             ASSERT_EQ(mkfifo((d / "NAME").c_str(), 0666), 0);
+         },
+         ""},
+    };
+    const std::string asked =
+        year_prompt + line("2024") + destination_prompt + line("f") + file_prompt + line("name") + overwrite_prompt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory directory;
+        const fs::path& d = directory.path;
+        write_file(d / "VICTIM", "precious");
+        if (c.asked_about_a_link) {
+            write_file(d / "TARGET", "old");
+            fs::create_symlink("TARGET", d / "NAME");
+        } else {
+            write_file(d / "NAME", "old");
+        }
+        RunOptions options;
+        options.input = StandardInput::of("2024\rf\rname\r");
+        options.working_directory = d;
+        ChildProcess zolt(ZOLT_EXECUTABLE, options);
+        ASSERT_TRUE(zolt.wait_until_waiting_for_input());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (zolt.output() != asked && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(escaped(zolt.output()), escaped(asked));
+
+        c.change(d);
+        std::map<std::string, std::string> expected = contents(d);
+        if (!c.written.empty()) expected[c.written] = year_bytes(2024);
+        zolt.write_input("y\r");
+        zolt.close_input();
+        const auto end = zolt.wait_for_end(std::chrono::seconds(60));
+        ASSERT_TRUE(end) << "the program did not end: " << escaped(zolt.output());
+        if (c.written.empty()) {
+            EXPECT_EQ(end->status, 255) << describe(*end);
+            EXPECT_EQ(escaped(mask_addresses(zolt.output())),
+                      escaped(asked + line("y") + report("Path/File access error")));
+        } else {
+            EXPECT_EQ(end->status, 0) << describe(*end);
+            EXPECT_EQ(escaped(zolt.output()), escaped(asked + line("y")));
+        }
+        const std::map<std::string, std::string> left = contents(d);
+        for (const auto& [name, held] : expected)
+            EXPECT_TRUE(left.count(name) != 0 && left.at(name) == held)
+                << name << " holds " << escaped(left.count(name) != 0 ? left.at(name).substr(0, 40) : "nothing");
+        EXPECT_EQ(left.size(), expected.size()) << "names were added or removed";
+    }
 }
 
 }  // namespace

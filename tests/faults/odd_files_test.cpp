@@ -67,6 +67,46 @@ TEST(OddFiles, AWorkingDirectoryWithABackslashInItsNameIsWhereTheFileGoes) {
     std::cout << "faults: working directory a\\b: the year in a\\b, a/b untouched" << std::endl;
 }
 
+// cd 't/a\b'; "..\x.txt" is t/X.TXT, the real parent's, whatever t/a
+// holds or whether it exists; the same two levels up from 'p\q'/r.
+TEST(OddFiles, DotDotFromAWorkingDirectoryWithABackslashGoesToItsRealParent) {
+    struct Case {
+        std::string working;  // below the temporary directory
+        std::string typed;
+        bool beside_exists;  // the directory named by the part before the "\", with an X.TXT
+        bool meant_exists;   // the real parent's X.TXT
+    };
+    const Case cases[] = {
+        {"t/a\\b", "..\\x.txt", false, false},      {"t/a\\b", "..\\x.txt", true, false},
+        {"t/a\\b", "..\\x.txt", true, true},        {"t/a\\b", "../x.txt", true, true},
+        {"t/p\\q/r", "..\\..\\x.txt", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.working + " " + c.typed + (c.beside_exists ? ", beside" : "") +
+                     (c.meant_exists ? ", meant" : ""));
+        TemporaryDirectory directory;
+        const fs::path working = directory.path / c.working;
+        const fs::path meant = directory.path / "t" / "X.TXT";
+        const fs::path beside = directory.path / "t" / c.working.substr(2, 1);
+        fs::create_directories(working);
+        if (c.beside_exists) {
+            fs::create_directories(beside);
+            write_file(beside / "X.TXT", "not this one");
+        }
+        if (c.meant_exists) write_file(meant, "this one");
+        const RunResult result =
+            run_in(working, c.meant_exists ? "2024\rf\r" + c.typed + "\ry\r" : "2024\rf\r" + c.typed + "\r");
+        EXPECT_EQ(result.status, 0) << describe(result);
+        const std::string asked = c.meant_exists ? overwrite_prompt + line("y") : "";
+        EXPECT_EQ(escaped(result.output), escaped(file_dialogue(c.typed) + asked));
+        EXPECT_TRUE(fs::exists(meant) && read_file(meant) == year_bytes(2024)) << "the year is not in t/X.TXT";
+        if (c.beside_exists)
+            EXPECT_EQ(read_file(beside / "X.TXT"), "not this one");
+        else
+            EXPECT_FALSE(fs::exists(beside));
+    }
+}
+
 // "NOEXT." is the PC file NOEXT: it is the existing noext, asked about and
 // replaced, never a second file "NOEXT." beside it.
 TEST(OddFiles, ANameEndingInADotIsTheNameWithoutIt) {

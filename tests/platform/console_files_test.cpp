@@ -55,6 +55,24 @@ TEST(LinuxFileNames, InsertTheRealWorkingDirectory) {
     EXPECT_EQ(raised_code([&] { full_file_name(files, "year.txt"); }), error::device_unavailable);
 }
 
+// A directory whose name holds a "\\" is one directory: ".." from inside it
+// goes to its real parent, and from a directory below it to the parent of
+// both.
+TEST(LinuxFileNames, TakeEachDirectoryOfTheWorkingDirectoryWhole) {
+    testing::WorkingDirectory work;
+    fs::create_directories(work.path / "a\\b" / "c");
+    platform::LinuxFileSystem files;
+    const std::string top = pc_form(work.path);
+    fs::current_path(work.path / "a\\b");
+    EXPECT_EQ(full_file_name(files, "..\\x.txt").text, top + "\\X.TXT");
+    EXPECT_EQ(full_file_name(files, "..\\..\\x.txt").text, top.substr(0, top.rfind('\\')) + "\\X.TXT");
+    EXPECT_EQ(full_file_name(files, "y\\..\\..\\x.txt").text, top + "\\X.TXT");
+    EXPECT_EQ(full_file_name(files, "..").text, top + "\\");
+    fs::current_path(work.path / "a\\b" / "c");
+    EXPECT_EQ(full_file_name(files, "..\\x.txt").text, top + "\\a\\b\\X.TXT");
+    EXPECT_EQ(full_file_name(files, "..\\..\\x.txt").text, top + "\\X.TXT");
+}
+
 // The file-exists test's answer, or the message it raised.
 std::string exists_answer(platform::FileSystem& files, std::string_view name) {
     return testing::text_or_raised([&] { return find_first_file(files, name); });

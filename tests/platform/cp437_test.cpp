@@ -48,5 +48,46 @@ TEST(Cp437, TypedCharactersOfTheUpperHalfBecomeTheirByte) {
     EXPECT_EQ(cp437_byte(U'A'), std::nullopt);  // ASCII arrives as single bytes
 }
 
+TEST(Cp437, TheUpperHalfBecomesUtf8TextAndTheRestStaysAsItIs) {
+    std::string out;
+    append_utf8_text(out, std::string("caf\x82 \x01\r\n\x7f\xb0\xff", 11));
+    EXPECT_EQ(out, std::string("caf\xc3\xa9 \x01\r\n\x7f\xe2\x96\x91\xc2\xa0", 15));
+}
+
+TEST(Cp437, FindsWellFormedUtf8SequencesOnly) {
+    struct Case {
+        std::string bytes;
+        std::size_t length;
+        std::size_t fitting;
+        char32_t code_point;  // when complete
+    };
+    const Case cases[] = {
+        {"\xc3\xa9", 2, 2, U'é'},
+        {"\xe2\x82\xac!", 3, 3, U'€'},
+        {"\xf0\x9f\x98\x80", 4, 4, U'\U0001F600'},
+        {"\xc3", 2, 1, 0},  // cut short, so far
+        {"\xe2\x82", 3, 2, 0},
+        {"\xc3(", 2, 1, 0},             // cut short
+        {"a", 0, 0, 0},                 // ASCII is no sequence
+        {"\xa9", 0, 0, 0},              // a continuation byte
+        {"\xc0\xaf", 0, 0, 0},          // overlong leads
+        {"\xe0\x80\xaf", 3, 1, 0},      // overlong
+        {"\xed\xa0\x80", 3, 1, 0},      // a surrogate
+        {"\xf4\x90\x80\x80", 4, 1, 0},  // past U+10FFFF
+        {"\xf5\x80\x80\x80", 0, 0, 0},
+        {"\xff", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Utf8Sequence sequence = utf8_sequence(c.bytes);
+        EXPECT_EQ(sequence.length, c.length) << c.bytes;
+        EXPECT_EQ(sequence.fitting, c.fitting) << c.bytes;
+        EXPECT_EQ(sequence.complete(), c.length != 0 && c.length == c.fitting) << c.bytes;
+        if (sequence.complete()) {
+            EXPECT_EQ(sequence.code_point, c.code_point) << c.bytes;
+        }
+        EXPECT_EQ(utf8_character_length(c.bytes), sequence.complete() ? c.length : 1) << c.bytes;
+    }
+}
+
 }  // namespace
 }  // namespace zolt::platform

@@ -47,15 +47,20 @@ TEST(LinuxFileSystem, DriveCIsTheOnlyDrive) {
     EXPECT_EQ(files.current_directory('A'), std::nullopt);
 }
 
-TEST(LinuxFileSystem, CurrentDirectoryIsTheWorkingDirectoryWithBackslashes) {
+TEST(LinuxFileSystem, CurrentDirectoryIsTheWorkingDirectorysNames) {
     TemporaryDirectory dir;
     const fs::path previous = fs::current_path();
     LinuxFileSystem files;
 
-    fs::current_path(dir.path);
-    EXPECT_EQ(files.current_directory('C'), pc_form(dir.path).substr(2));
+    fs::create_directory(dir.path / "a\\b");
+    fs::current_path(dir.path / "a\\b");
+    std::vector<std::string> names;
+    for (const fs::path& name : dir.path / "a\\b") names.push_back(name.string());
+    names.erase(names.begin());  // the root
+    EXPECT_EQ(files.current_directory('C'), names);
+    EXPECT_EQ(names.back(), "a\\b");
     fs::current_path("/");
-    EXPECT_EQ(files.current_directory('C'), "\\");
+    EXPECT_EQ(files.current_directory('C'), std::vector<std::string>{});
 
     // A working directory that was removed cannot be read.
     fs::create_directory(dir.path / "gone");
@@ -78,7 +83,9 @@ TEST(LinuxFileSystem, HostPathFindsEachComponentExactlyElseIgnoringCase) {
     write_file(dir.path / "abc", "");
     write_file(dir.path / "aBc.x", "");
     write_file(dir.path / "Abc.X", "");
-    write_file(dir.path / "\xe9.txt", "");
+    write_file(dir.path / "\xc3\xa9.txt", "");     // é.txt
+    write_file(dir.path / "caf\xc3\xa9.txt", "");  // café.txt
+    write_file(dir.path / "caf\xe9.txt", "");      // a Latin-1 name, no UTF-8
     fs::create_directory(dir.path / "sub");
     write_file(dir.path / "sub" / "Inner.dat", "");
 
@@ -97,7 +104,13 @@ TEST(LinuxFileSystem, HostPathFindsEachComponentExactlyElseIgnoringCase) {
         {"\\MISSING\\X.TXT", "/MISSING/X.TXT"},
         {"\\SUB\\", "/sub/"},  // a directory stays one
         {"\\MISSING\\", "/MISSING/"},
-        {"\\\xc9.TXT", "/\xc9.TXT"},  // only A to Z have a case
+        // The PC's characters beyond ASCII are the UTF-8 characters they show.
+        {"\\CAF\x82.TXT", "/caf\xc3\xa9.txt"},            // CAFé.TXT
+        {"\\\x82.TXT", "/\xc3\xa9.txt"},                  // é.TXT
+        {"\\\x90.TXT", "/\xc3\x89.TXT"},                  // É.TXT: only A to Z have a case
+        {"\\NA\x8bVE.TXT", "/NA\xc3\xafVE.TXT"},          // NAïVE.TXT, new
+        {"\\\xb0\xe1.TXT", "/\xe2\x96\x91\xc3\x9f.TXT"},  // ░ß.TXT, new
+        {"\\CAF\xe9.TXT", "/CAF\xce\x98.TXT"},            // CAFΘ.TXT, never the Latin-1 name
     };
     for (const LookupCase& c : cases)
         EXPECT_EQ(host_path(pc_form(dir.path) + c.full_name), dir.path.string() + c.host_path) << c.full_name;
@@ -170,6 +183,13 @@ TEST(LinuxFileSystem, PatternsMatchThePcWayIgnoringCase) {
         {"*.?", "a.", true},
         {"CAL?.*", "cal", true},
         {"\xe9*.*", "\xc9x", false},  // only A to Z have a case
+        // Beyond ASCII, a character of the pattern is a character of the name.
+        {"CAF\x82.TXT", "caf\xc3\xa9.txt", true},
+        {"CAF?.TXT", "caf\xc3\xa9.txt", true},
+        {"CA?.TXT", "caf\xc3\xa9.txt", false},
+        {"CAF\x82.TXT", "CAF\xc3\x89.TXT", false},  // é is not É
+        {"CAF?.TXT", "caf\xe9.txt", true},          // a byte of no UTF-8 is one character
+        {"?.*", "\xe2\x96\x91", true},
     };
     for (const MatchCase& c : cases) {
         TemporaryDirectory dir;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <string>
 
 namespace zolt::platform {
@@ -55,6 +56,124 @@ TEST(LinuxStreams, ReadsStandardInputByteByByteToItsEnd) {
     waitpid(writer, nullptr, 0);
     EXPECT_EQ(read_back, bytes);
     EXPECT_EQ(streams.read_byte(), std::nullopt);
+}
+
+// A file for standard input, removed from its directory at once.
+int input_file(const std::string& bytes) {
+    char name[] = "/tmp/zolt-input-XXXXXX";
+    const int file = mkstemp(name);
+    if (file < 0) return -1;
+    unlink(name);
+    if (::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
+    lseek(file, 0, SEEK_SET);
+    return file;
+}
+
+// The number of read(2) calls this process has made.
+long reads_made() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    long count = -1;
+    while (io >> field >> count)
+        if (field == "syscr:") return count;
+    return -1;
+}
+
+// A regular file is read in blocks, not a byte per read; once given back,
+// its offset is just after the last byte used, wherever the block ended.
+TEST(LinuxStreams, ReadsAFileInBlocksAndGivesBackWhatItDidNotUse) {
+    const std::string bytes = std::string(1'000'000, '7') + "\rnext";
+    const int file = input_file(bytes);
+    ASSERT_GE(file, 0);
+    LinuxStreams streams(file, 1);
+    const long reads_before = reads_made();
+    ASSERT_GE(reads_before, 0);
+    std::string read_back;
+    for (std::optional<std::uint8_t> byte; (byte = streams.read_byte()) && *byte != '\r';)
+        read_back += static_cast<char>(*byte);
+    EXPECT_TRUE(read_back == bytes.substr(0, 1'000'000));
+    EXPECT_LT(reads_made() - reads_before, 1000) << "a read per byte";
+    streams.give_back_unused_input();
+    EXPECT_EQ(lseek(file, 0, SEEK_CUR), 1'000'001);
+    EXPECT_EQ(streams.read_byte(), 'n');
+    streams.give_back_unused_input();
+    EXPECT_EQ(lseek(file, 0, SEEK_CUR), 1'000'002);
+    ::close(file);
+}
+
+// A pipe stays a byte per read: nothing is taken beyond what is used.
+TEST(LinuxStreams, TakesNothingFromAPipeBeyondWhatIsUsed) {
+    Pipe in;
+    ASSERT_EQ(::write(in.fds[1], "2024\rrest", 9), 9);
+    LinuxStreams streams(in.fds[0], 1);
+    for (char c : std::string("2024\r")) EXPECT_EQ(streams.read_byte(), static_cast<std::uint8_t>(c));
+    streams.give_back_unused_input();
+    in.close_write();
+    EXPECT_EQ(in.drain(), "rest");
+}
+
+// Input is UTF-8 text, as at the terminal: each character is its byte of
+// the PC's code page, a character the code page lacks is left out, and a
+// byte of no well-formed sequence is the PC's byte it is. The same from a
+// pipe, a byte per read, and from a file, in blocks.
+TEST(LinuxStreams, ReadsUtf8CharactersAsTheirPcBytes) {
+    struct Case {
+        std::string input;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"caf\xc3\xa9\r", "caf\x82\r"},
+        {"\xe2\x96\x91\xce\x98\xc2\xa0", "\xb0\xe9\xff"},  // ░Θ and the no-break space
+        {"a\xe2\x82\xac\xf0\x9f\x98\x80"
+         "b",
+         "ab"},                                            // € and 😀: not in the code page
+        {"\xe9t\xe9", "\xe9t\xe9"},                        // Latin-1
+        {"\x82\x8a\xff", "\x82\x8a\xff"},                  // a PC text file
+        {"\xc3(\xe2\x82\r", "\xc3(\xe2\x82\r"},            // sequences cut short
+        {"\xc0\xaf\xed\xa0\x80", "\xc0\xaf\xed\xa0\x80"},  // overlong, a surrogate
+        {"x\xc3", "x\xc3"},                                // cut short by the end
+        {"\xc2\x85", ""},                                  // a C1 control
+    };
+    for (const bool from_file : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((from_file ? "file " : "pipe ") + c.input);
+            Pipe in;
+            int fd = in.fds[0];
+            if (from_file) {
+                fd = input_file(c.input);
+                ASSERT_GE(fd, 0);
+            } else {
+                ASSERT_EQ(::write(in.fds[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+                in.close_write();
+            }
+            LinuxStreams streams(fd, 1);
+            std::string read_back;
+            while (const std::optional<std::uint8_t> byte = streams.read_byte()) read_back += static_cast<char>(*byte);
+            EXPECT_EQ(read_back, c.read);
+            if (from_file) ::close(fd);
+        }
+    }
+}
+
+// What was read only to see that a sequence was cut short is given back.
+TEST(LinuxStreams, GivesBackWhatItReadPastACutSequence) {
+    const int file = input_file(
+        "\xc3"
+        "Rest");
+    ASSERT_GE(file, 0);
+    LinuxStreams streams(file, 1);
+    EXPECT_EQ(streams.read_byte(), 0xc3);
+    streams.give_back_unused_input();
+    EXPECT_EQ(lseek(file, 0, SEEK_CUR), 1);
+    ::close(file);
+}
+
+TEST(LinuxStreams, WritesThePcsUpperHalfAsUtf8) {
+    Pipe out;
+    LinuxStreams streams(-1, out.fds[1]);
+    streams.write(std::string("caf\x82\r\n\0\x1b\x7f", 9));
+    streams.flush();
+    EXPECT_EQ(out.drain(), std::string("caf\xc3\xa9\r\n\0\x1b\x7f", 10));
 }
 
 TEST(LinuxStreams, AClosedStandardInputHasEnded) {

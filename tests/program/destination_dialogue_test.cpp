@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -364,6 +366,41 @@ TEST_F(Dialogue, InputAfterTheLastAnswerIsLeftUnread) {
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_EQ(escaped(result.output),
               escaped(year_2024 + destination_prompt + line("f") + file_prompt + line("cal.txt") + "left for cat"));
+}
+
+// Input from a file, shared with the command after the program: however the
+// program ends, the next command reads on just after the last byte it used,
+// though the file is read in blocks. A line longer than a block included.
+TEST_F(Dialogue, InputFromAFileIsLeftUnreadFromJustAfterTheLastByteUsed) {
+    struct Case {
+        std::string name;
+        std::string input;
+        std::string last_output;  // how the program's own output ends
+    };
+    const std::string rest = "left for cat\n";
+    const Case cases[] = {
+        {"normal end", "2024\rf\rcal.txt\r", line("cal.txt")},
+        {"error report", "2024\rf\rbad+name\r", line("bad+name") + report("Bad file name")},
+        {"break", "20\x03", "*Break*"},
+        {"end after the last pause", "2024\rd\r" + std::string(12, 'k'), line("d")},
+        {"a line longer than a block", std::string(300'000, '9') + "\r2024\rf\rcal.txt\r", line("cal.txt")},
+        {"line ends of LF alone", "2024\nf\ncal.txt\n", line("cal.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory directory;
+        write_file(directory.path / "input", c.input + rest);
+        RunOptions options;
+        options.arguments = {"-c", "\"$0\"; cat", ZOLT_EXECUTABLE};
+        options.input = StandardInput::from_file(directory.path / "input");
+        options.working_directory = directory.path;
+        RunResult result = run_program("/bin/sh", options);
+        EXPECT_EQ(result.status, 0) << describe(result);
+        const std::string output = mask_addresses(result.output);
+        const std::string end = c.last_output + rest;
+        EXPECT_TRUE(output.ends_with(end))
+            << "ends " << escaped(output.substr(output.size() - std::min(output.size(), end.size() + 20)));
+    }
 }
 
 // ---- Printers, as far as the real program can go without a port

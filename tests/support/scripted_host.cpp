@@ -92,9 +92,17 @@ std::optional<std::uint8_t> ScriptedStreams::read_byte() {
     return static_cast<std::uint8_t>(input[input_position++]);
 }
 
-std::optional<std::string> ScriptedFileSystem::current_directory(char drive_letter) {
+std::optional<std::vector<std::string>> ScriptedFileSystem::current_directory(char drive_letter) {
     const auto drive = drives.find(drive_letter);
-    return drive == drives.end() ? std::nullopt : drive->second;
+    if (drive == drives.end() || !drive->second) return std::nullopt;
+    std::vector<std::string> names;
+    std::string_view rest = *drive->second;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\\'), rest.size());
+        if (end > 0) names.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return names;
 }
 
 namespace {

@@ -105,7 +105,8 @@ struct ScriptedFileSystem final : platform::FileSystem {
     };
 
     bool drive_exists(char drive_letter) override { return drives.contains(drive_letter); }
-    std::optional<std::string> current_directory(char drive_letter) override;
+    // The drive's directory as its names: "\\WORK\\CAL" is WORK and CAL.
+    std::optional<std::vector<std::string>> current_directory(char drive_letter) override;
     // The first file in byte order of the pattern's directory whose name the
     // pattern's last component matches as a plain glob ("*" any run, "?" any
     // one character). The PC's own matching is the Linux file system's.

@@ -16,6 +16,7 @@
 #include "platform/linux/errno_map.hpp"
 #include "platform/linux/process/signals.hpp"
 #include "platform/linux/process/waiting_write.hpp"
+#include "platform/linux/terminal/cp437.hpp"
 
 namespace zolt::platform {
 
@@ -73,19 +74,26 @@ bool is_ordinary_file(std::string_view name, const struct stat& status) {
     return !name.empty() && name.front() != '.' && S_ISREG(status.st_mode);
 }
 
-// One part (name or extension) matched the PC's way: "*" matches the rest of
-// the part, "?" one character or the end of the part, other characters
-// themselves ignoring the case of A to Z.
+// The host's name of a component of a PC name: its characters beyond ASCII
+// as the UTF-8 characters the user sees.
+std::string host_name_of(std::string_view pc_name) {
+    std::string name;
+    append_utf8_text(name, pc_name);
+    return name;
+}
+
+// One part (name or extension) of a host name matched the PC's way, both in
+// UTF-8: "*" matches the rest of the part, "?" one character or the end of
+// the part, other characters themselves ignoring the case of A to Z.
 bool part_matches(std::string_view pattern, std::string_view part) {
     std::size_t at = 0;
-    for (char p : pattern) {
-        if (p == '*') return true;
-        if (p == '?') {
-            if (at < part.size()) ++at;
-            continue;
-        }
-        if (at == part.size() || fold_case(p) != fold_case(part[at])) return false;
-        ++at;
+    while (!pattern.empty()) {
+        const std::string_view wanted = pattern.substr(0, utf8_character_length(pattern));
+        pattern.remove_prefix(wanted.size());
+        if (wanted == "*") return true;
+        const std::size_t length = at < part.size() ? utf8_character_length(part.substr(at)) : 0;
+        if (wanted != "?" && !equal_ignoring_case(wanted, part.substr(at, length))) return false;
+        at += length;  // "?" at the end of the part matches nothing
     }
     return at == part.size();
 }
@@ -97,20 +105,21 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-bool pc_name_matches(std::string_view pattern, std::string_view host_name) {
+bool host_name_matches(std::string_view pattern, std::string_view name) {
     const auto [pattern_name, pattern_extension] = split_extension(pattern);
-    const auto [name, extension] = split_extension(host_name);
-    return part_matches(pattern_name, name) && part_matches(pattern_extension, extension);
+    const auto [name_part, extension] = split_extension(name);
+    return part_matches(pattern_name, name_part) && part_matches(pattern_extension, extension);
 }
 
 // The first ordinary file of the directory, in byte order, whose name matches.
-FoundFile find_matching(const std::string& directory, std::string_view pattern) {
+FoundFile find_matching(const std::string& directory, std::string_view pc_pattern) {
+    const std::string pattern = host_name_of(pc_pattern);
     Directory dir(opendir(directory.c_str()));
     if (!dir) return {{}, file_error(FileStep::Search, errno)};
     std::optional<std::string> first;
     for_each_entry(dir.get(), [&](std::string_view entry) {
         if (first && entry >= *first) return;
-        if (!pc_name_matches(pattern, entry)) return;
+        if (!host_name_matches(pattern, entry)) return;
         struct stat status;
         if (fstatat(dirfd(dir.get()), std::string(entry).c_str(), &status, 0) == 0 && is_ordinary_file(entry, status))
             first = std::string(entry);
@@ -164,6 +173,31 @@ OpenedFile open_path(const std::string& path, bool found_missing) {
     return {fd, false, false, error::none};
 }
 
+// Opens what the file-exists test found under the name, and only that: a
+// question about it may have waited long, and meanwhile someone else may
+// have put another file, a link or nothing there. The name is not followed
+// if it was no link then, a FIFO put there cannot make the open wait, and
+// whatever the handle turns out to be on, unless it is the file found, is
+// closed unchanged: "Path/File access error".
+OpenedFile open_found(const std::string& path, const LinuxFileSystem::Found& found) {
+    int flags = open_flags;
+    if (!found.through_link) flags |= O_NOFOLLOW;
+    if (found.regular) flags |= O_NONBLOCK;
+    const int fd = open_waiting(path, flags);
+    if (fd < 0) {
+        // Nothing there now, a link, or a FIFO or socket: not what was found.
+        if (errno == ENOENT || errno == ELOOP || errno == ENXIO) return failed(error::path_file_access_error);
+        return failed(file_error(FileStep::Open, errno));
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || status.st_dev != found.device || status.st_ino != found.inode) {
+        ::close(fd);
+        return failed(error::path_file_access_error);
+    }
+    if (found.regular) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return {fd, true, false, error::none};
+}
+
 }  // namespace
 
 std::string host_path(std::string_view full_name, std::string_view working_directory) {
@@ -193,9 +227,9 @@ std::string host_path(std::string_view full_name, std::string_view working_direc
         }
         std::size_t end = 0;
         while (end < full_name.size() && !is_separator(full_name[end])) ++end;
-        std::string_view component = full_name.substr(0, end);
+        std::string component = host_name_of(full_name.substr(0, end));
         // "NOEXT." is the PC's NOEXT with an empty extension.
-        if (component.size() > 1 && component.back() == '.') component.remove_suffix(1);
+        if (component.size() > 1 && component.back() == '.') component.pop_back();
         const std::string entry = find_entry(path, component);
         path += '/';
         path += entry;
@@ -206,16 +240,19 @@ std::string host_path(std::string_view full_name, std::string_view working_direc
 
 bool LinuxFileSystem::drive_exists(char drive_letter) { return drive_letter == 'C'; }
 
-std::optional<std::string> LinuxFileSystem::current_directory(char drive_letter) {
+std::optional<std::vector<std::string>> LinuxFileSystem::current_directory(char drive_letter) {
     if (!drive_exists(drive_letter)) return std::nullopt;
     // getcwd fails (ENOENT) when the working directory has been removed.
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     if (!cwd || cwd.get()[0] != '/') return std::nullopt;
     working_directory = cwd.get();
-    std::string directory = working_directory;
-    for (char& c : directory)
-        if (c == '/') c = '\\';
-    return directory;
+    std::vector<std::string> names;
+    for (std::string_view rest = working_directory; rest.size() > 1;) {
+        rest.remove_prefix(1);  // its "/"
+        names.emplace_back(rest.substr(0, rest.find('/')));
+        rest.remove_prefix(names.back().size());
+    }
+    return names;
 }
 
 FoundFile LinuxFileSystem::find_first(std::string_view full_pattern) {
@@ -229,19 +266,23 @@ FoundFile LinuxFileSystem::find_first(std::string_view full_pattern) {
     // created without following anything that appears meanwhile.
     const std::string path = host_path(full_pattern, working_directory);
     struct stat status;
-    const int failure = stat(path.c_str(), &status) == 0 ? 0 : errno;
-    looked_up = LookedUp{std::string(full_pattern), path, failure == ENOENT};
+    int failure = lstat(path.c_str(), &status) == 0 ? 0 : errno;
+    const bool link = failure == 0 && S_ISLNK(status.st_mode);
+    if (link) failure = stat(path.c_str(), &status) == 0 ? 0 : errno;
+    looked_up = LookedUp{std::string(full_pattern), path, failure == ENOENT, std::nullopt};
     if (failure != 0) return {{}, file_error(FileStep::Search, failure)};
-    const std::string host_name = path.substr(path.rfind('/') + 1);
-    if (!is_ordinary_file(host_name, status)) return {};
-    return {host_name, error::none};
+    looked_up->found = Found{status.st_dev, status.st_ino, link, S_ISREG(status.st_mode)};
+    const std::string entry = path.substr(path.rfind('/') + 1);
+    if (!is_ordinary_file(entry, status)) return {};
+    return {entry, error::none};
 }
 
 OpenedFile LinuxFileSystem::open_output(std::string_view full_name) {
     std::optional<LookedUp> lookup = std::exchange(looked_up, std::nullopt);
     if (!lookup || lookup->full_name != full_name)
-        lookup = LookedUp{std::string(full_name), host_path(full_name, working_directory), false};
-    OpenedFile opened = open_path(lookup->path, lookup->missing);
+        lookup = LookedUp{std::string(full_name), host_path(full_name, working_directory), false, std::nullopt};
+    OpenedFile opened =
+        lookup->found ? open_found(lookup->path, *lookup->found) : open_path(lookup->path, lookup->missing);
     if (opened.error != error::none) return opened;
     struct stat status;
     const Target target = fstat(opened.handle, &status) == 0 ? target_of(status) : Target::Neither;

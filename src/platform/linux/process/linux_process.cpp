@@ -20,6 +20,7 @@ void LinuxProcess::exit(int status) {
     if (const int signal_number = ending_signal()) end_by_signal(signal_number);
     display.flush();  // the cursor where the model has it
     streams.flush();
+    streams.give_back_unused_input();
     restore_terminal_for_exit();
     std::_Exit(status);
 }
@@ -27,6 +28,7 @@ void LinuxProcess::exit(int status) {
 void LinuxProcess::end_by_signal(int signal_number) {
     display.flush();  // told to end, these wait for nothing
     streams.flush();
+    streams.give_back_unused_input();
     end_by_signal_now(signal_number);
 }
 

@@ -5,16 +5,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/linux/process/signals.hpp"
 #include "platform/linux/process/waiting_write.hpp"
+#include "platform/linux/terminal/cp437.hpp"
 
 namespace zolt::platform {
 
 namespace {
 
 constexpr std::size_t piece = std::size_t{64} * 1024;
+constexpr std::size_t input_block = std::size_t{64} * 1024;
 
 }  // namespace
 
@@ -45,25 +48,72 @@ bool LinuxStreams::input_is_console() {
     return *input_console;
 }
 
-std::optional<std::uint8_t> LinuxStreams::read_byte() {
-    flush();  // a prompt is seen before its answer is awaited
-    if (input_fd < 0) input_ended = true;
-    while (!input_ended) {
-        const short ready = wait_beside_signals(input_fd, POLLIN, -1);
+namespace {
+
+// Reads more of standard input behind what is there: a block of a regular
+// file, else one byte. False at its end.
+bool read_more_input(LinuxStreams& in) {
+    if (in.input_fd < 0) in.input_ended = true;
+    if (!in.input_in_blocks) {
+        struct stat status;
+        in.input_in_blocks = fstat(in.input_fd, &status) == 0 && S_ISREG(status.st_mode);
+    }
+    if (in.input_used == in.input.size()) {
+        in.input.clear();
+        in.input_used = 0;
+    }
+    const std::size_t wanted = *in.input_in_blocks ? input_block : 1;
+    while (!in.input_ended) {
+        const short ready = wait_beside_signals(in.input_fd, POLLIN, -1);
         throw_if_ending();
         if (ready == 0) continue;  // woken by another signal
-        unsigned char byte;
-        const ssize_t n = ::read(input_fd, &byte, 1);
-        if (n == 1) return byte;
+        const std::size_t had = in.input.size();
+        in.input.resize(had + wanted);
+        const ssize_t n = ::read(in.input_fd, in.input.data() + had, wanted);
+        in.input.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n > 0) return true;
         // Closed or unreadable counts as its end; an interruption is tried again.
-        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = true;
+        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) in.input_ended = true;
     }
-    return std::nullopt;
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> LinuxStreams::read_byte() {
+    flush();  // a prompt is seen before its answer is awaited
+    for (;;) {
+        if (input_used == input.size() && !read_more_input(*this)) return std::nullopt;
+        const auto byte = static_cast<std::uint8_t>(input[input_used]);
+        if (byte < 128) {
+            ++input_used;
+            return byte;
+        }
+        auto unused = [this] { return std::string_view(input).substr(input_used); };
+        Utf8Sequence sequence = utf8_sequence(unused());
+        while (sequence.length != 0 && sequence.fitting == unused().size() && !sequence.complete() &&
+               read_more_input(*this))
+            sequence = utf8_sequence(unused());
+        if (!sequence.complete()) {
+            ++input_used;
+            return byte;  // no UTF-8 here: the PC's own byte
+        }
+        input_used += sequence.length;
+        if (const std::optional<std::uint8_t> pc_byte = cp437_byte(sequence.code_point)) return pc_byte;
+    }
+}
+
+void LinuxStreams::give_back_unused_input() {
+    const std::size_t unused = input.size() - input_used;
+    if (unused == 0 || !input_in_blocks.value_or(false)) return;
+    if (lseek(input_fd, -static_cast<off_t>(unused), SEEK_CUR) < 0) return;
+    input.clear();
+    input_used = 0;
 }
 
 void LinuxStreams::write(std::string_view bytes) {
     if (output_refused) return;
-    output += bytes;
+    append_utf8_text(output, bytes);
     if (output.size() >= piece) flush();
 }
 

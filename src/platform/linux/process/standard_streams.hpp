@@ -16,16 +16,30 @@ struct LinuxStreams final : StandardStreams {
 
     bool output_is_console() override;
     bool input_is_console() override;
-    // One byte per read(2), so input shared with whatever runs after the
-    // program is never taken beyond what the program uses; nullopt at the end
-    // of input and when it cannot be read.
+    // The next character as its byte of the PC's code page; nullopt at the
+    // end of input and when it cannot be read. Input is UTF-8 text, as the
+    // terminal's is: a byte below 128 is itself; a UTF-8 sequence is its
+    // character's byte, or left out when the code page lacks the character
+    // (no key can type it at the terminal either); a byte that begins no
+    // well-formed sequence (a Latin-1 letter, a PC text file's byte, a
+    // sequence cut short) is the PC's byte it is.
+    // A regular file is read in blocks, anything else one byte per read(2),
+    // so that a pipe or terminal shared with whatever runs after the program
+    // is never taken beyond what the program uses (but for the up to three
+    // bytes read to find a sequence cut short, should the program end there).
     std::optional<std::uint8_t> read_byte() override;
-    // A closed pipe or handle takes nothing more and is no failure.
+    // The PC's bytes 128..255 go out as their characters in UTF-8, every
+    // other byte as it is. A closed pipe or handle takes nothing more and is
+    // no failure.
     void write(std::string_view bytes) override;
     // Sends what write() collected, waiting for a pipe or terminal that
     // takes it slowly (Terminated when told to end meanwhile); told to end,
     // what it does not take at once is dropped.
     void flush();
+    // Puts a regular file's offset back to just after the last byte used,
+    // so the command that reads the same input next goes on from there: at
+    // the end of the program.
+    void give_back_unused_input();
 
     int input_fd;
     int output_fd;
@@ -35,6 +49,9 @@ struct LinuxStreams final : StandardStreams {
     std::optional<bool> output_console;
     std::optional<bool> input_console;
     bool input_ended = false;
+    std::optional<bool> input_in_blocks;  // a regular file; found at the first read
+    std::string input;                    // read and not used yet, from input_used on
+    std::size_t input_used = 0;
     std::string output;
     bool output_refused = false;
     std::optional<Blocking> output_blocking;  // found at the first flush

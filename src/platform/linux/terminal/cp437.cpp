@@ -75,6 +75,52 @@ void append_cp437(std::string& out, std::string_view bytes) {
     }
 }
 
+void append_utf8_text(std::string& out, std::string_view bytes) {
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) < 128) {
+            out += byte;
+        } else {
+            const Utf8& glyph = glyphs[static_cast<unsigned char>(byte)];
+            out.append(glyph.bytes, glyph.length);
+        }
+    }
+}
+
+Utf8Sequence utf8_sequence(std::string_view bytes) {
+    Utf8Sequence sequence;
+    if (bytes.empty()) return sequence;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    // The second byte's range, narrower after the leads that would
+    // otherwise begin an overlong form, a surrogate or too large a value.
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        sequence = {2, 1, lead & 0x1Fu};
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        sequence = {3, 1, lead & 0x0Fu};
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        sequence = {4, 1, lead & 0x07u};
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return sequence;
+    }
+    while (sequence.fitting < sequence.length && sequence.fitting < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[sequence.fitting]);
+        if (byte < low || byte > high) break;
+        sequence.code_point = (sequence.code_point << 6) | (byte & 0x3Fu);
+        ++sequence.fitting;
+        low = 0x80, high = 0xBF;
+    }
+    return sequence;
+}
+
+std::size_t utf8_character_length(std::string_view text) {
+    const Utf8Sequence sequence = utf8_sequence(text);
+    return sequence.complete() ? sequence.length : 1;
+}
+
 std::optional<std::uint8_t> cp437_byte(char32_t code_point) {
     for (std::size_t byte = 128; byte < code_points.size(); ++byte)
         if (code_points[byte] == code_point) return static_cast<std::uint8_t>(byte);
