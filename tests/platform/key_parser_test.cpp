@@ -76,8 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"ascii and control characters as they are",
                            std::string("a\x03\r\x7f\x00", 5),
                            {character('a'), character(3), character('\r'), character(127), character(0)}},
-                      Case{"esc before one is alt with it", "\x1bx\x1b\r", {character('x', alt), character('\r', alt)}},
+                      Case{"esc before one is alt with it",
+                           "\x1bx\x1b\x03\x1b\r",
+                           {character('x', alt), character(3, alt), character('\r', alt)}},
                       Case{"esc alone", "\x1b", {character(27)}},
+                      Case{"esc esc together is alt with esc", "\x1b\x1b", {character(27, alt)}},
                       Case{"utf-8 as its code point", "\xc3\xa9\xe2\x82\xac", {character(0xE9), character(0x20AC)}},
                       Case{"broken utf-8 as the replacement character",
                            "\xc3"

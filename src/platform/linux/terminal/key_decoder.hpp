@@ -39,7 +39,7 @@ using KeyDecoder = KeyParser;
 void decode_byte(KeyDecoder& decoder, std::uint8_t byte, std::chrono::milliseconds now, KeyEvents& out);
 
 // Nothing arrived until `now`: a sequence unfinished for escape_wait is
-// resolved on its own (a lone Esc, Alt-O; anything else is dropped).
+// resolved on its own (a lone Esc, Alt-Esc, Alt-O; anything else is dropped).
 void decode_silence(KeyDecoder& decoder, std::chrono::milliseconds now, KeyEvents& out);
 
 // When decode_silence would resolve the sequence under way; nullopt when

@@ -313,9 +313,8 @@ bool sequence_byte(KeyParser& p, std::uint8_t byte, TerminalInputs& out) {
     return true;
 }
 
-// The byte after an Esc. Esc before a key's ASCII character is that
-// character with Alt; before a control character that has no Alt form, or
-// any other byte, a lone Esc.
+// The byte after an Esc. Esc before an ASCII character, a control character
+// among them, is that character with Alt; before any other, a lone Esc.
 void escape_byte(KeyParser& p, std::uint8_t byte, TerminalInputs& out) {
     if (byte == '[') {
         start_sequence(p, State::Csi);
@@ -325,7 +324,7 @@ void escape_byte(KeyParser& p, std::uint8_t byte, TerminalInputs& out) {
         p.state = State::AltEscape;
     } else if (byte == 'P' && p.style_requested) {
         start_sequence(p, State::Dcs);
-    } else if (byte < 128 && (byte >= 32 || byte == 8 || byte == 9 || byte == 10 || byte == 13)) {
+    } else if (byte < 128) {
         p.state = State::Ground;
         emit_character(out, byte, alt_modifier);
     } else {
@@ -335,14 +334,15 @@ void escape_byte(KeyParser& p, std::uint8_t byte, TerminalInputs& out) {
     }
 }
 
-// Esc Esc and a sequence: rxvt's Alt with that key; Esc Esc and anything
-// else: an Esc, then the second Esc with what follows.
+// Esc Esc and a sequence: rxvt's Alt with that key. Esc Esc arriving
+// together with anything else is Alt-Esc, and the byte is read afresh.
 void alt_escape_byte(KeyParser& p, std::uint8_t byte, TerminalInputs& out) {
     if (byte == '[' || byte == 'O') {
         start_sequence(p, byte == '[' ? State::Csi : State::Ss3, true);
     } else {
-        emit_character(out, 27);
-        escape_byte(p, byte, out);
+        p.state = State::Ground;
+        emit_character(out, 27, alt_modifier);
+        ground_byte(p, byte, out);
     }
 }
 
@@ -420,11 +420,11 @@ void parse_silence(KeyParser& p, std::chrono::milliseconds now, TerminalInputs& 
     if (state == State::Escape) {
         emit_character(out, 27);
     } else if (state == State::AltEscape) {
-        emit_character(out, 27);
-        emit_character(out, 27);
+        emit_character(out, 27, alt_modifier);  // Esc Esc together: Alt-Esc
     } else if (state == State::Ss3 && p.parameters.empty() && !p.malformed) {
-        if (p.alt) emit_character(out, 27);
-        emit_character(out, 'O', alt_modifier);
+        // Esc O alone is Alt-O; after a second Esc, Alt-Esc and an O.
+        if (p.alt) emit_character(out, 27, alt_modifier);
+        emit_character(out, 'O', p.alt ? 0 : alt_modifier);
     } else if (state == State::Utf8) {
         emit_character(out, replacement_character);
     } else if (state == State::Dcs || state == State::DcsEscape) {

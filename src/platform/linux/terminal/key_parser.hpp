@@ -67,7 +67,7 @@ inline constexpr char32_t replacement_character = 0xFFFD;
 void parse_byte(KeyParser& parser, std::uint8_t byte, std::chrono::milliseconds now, TerminalInputs& out);
 
 // Nothing arrived until `now`: a sequence unfinished for escape_wait is
-// resolved on its own (a lone Esc, Alt-O; anything else is dropped).
+// resolved on its own (a lone Esc, Alt-Esc, Alt-O; anything else is dropped).
 void parse_silence(KeyParser& parser, std::chrono::milliseconds now, TerminalInputs& out);
 
 // When parse_silence would resolve the sequence under way; nullopt when none

@@ -140,9 +140,11 @@ std::uint8_t alt_scan(std::uint8_t scan) {
     return scan;
 }
 
-// A character with Alt is the Alt combination of its key: the editor has
-// none of them, so they only ring its bell. Shift and Ctrl are in the
-// character already. Beyond ASCII, the character in code page 437.
+// A character with Alt is the Alt combination of its key, a control
+// character's too (Alt with Esc, or with Ctrl and a letter, which the PC
+// gives as Alt with the letter): the editor has none of them, so they only
+// ring its bell. Shift and Ctrl are in the character already. Beyond ASCII,
+// the character in code page 437.
 PcKey character_key(char32_t character, std::uint8_t modifiers) {
     if (character >= 128) {
         const std::optional<std::uint8_t> byte = cp437_byte(character);
