@@ -89,13 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
              "\x1b[1;2P\x1b[1;5R\x1b[15;3~\x1b[24;5~\x1b[21;2~",
              {extended(84), extended(96), extended(108), extended(138), extended(93)}},
         Case{"shift-tab", "\x1b[Z", {extended(15)}},
-        Case{"keypad in application mode: the digits",
-             "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
-             {typed('0'), typed('1'), typed('2'), typed('3'), typed('4'), typed('5'), typed('6'), typed('7'),
-              typed('8'), typed('9')}},
-        Case{"keypad in application mode: signs, point and enter",
-             "\x1bOk\x1bOm\x1bOn\x1bOj\x1bOo\x1bOM",
-             {typed('+'), typed('-'), typed('.'), typed('*'), typed('/'), key(13, 28)}},
+        // With NumLock on the keypad sends its digits as they are, so its
+        // application-mode digits are the keys it has without NumLock; 5 is
+        // none.
+        Case{"keypad in application mode: the navigation keys",
+             "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOn",
+             {insert, end, down, page_down, left, right, home, up, page_up, del}},
+        Case{"keypad in application mode: signs and enter",
+             "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOM\x1bOl",
+             {typed('+'), typed('-'), typed('*'), typed('/'), key(13, 28), typed('+')}},
+        Case{"keypad navigation keys with modifiers", "\x1bO5t\x1bO5w\x1bO2x", {extended(115), extended(119), up}},
         Case{"editing keys in keypad transmit mode",
              "\x1b[2~\x1b[3~\x1b[1;5F\x1bOH",
              {insert, del, extended(117), home}}));
@@ -134,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"alt with ctrl and shift forms",
              "\x1b\x1b[7^\x1b\x1bOd\x1b\x1b[d",
              {extended(119), extended(115), extended(155)}},
-        Case{"alt keypad keys", "\x1b\x1bOr\x1b\x1bOM", {extended(121), extended(28)}},
+        Case{"alt keypad keys",
+             "\x1b\x1bOr\x1b\x1bOt\x1b\x1bOM\x1b\x1bOk",
+             {extended(160), extended(155), extended(28), extended(131)}},
         // Esc Esc together is Alt-Esc, whatever follows, but a key's sequence.
         Case{"esc esc then a letter", "\x1b\x1bx", {extended(1), typed('x')}},
         Case{"esc esc then an o alone", "\x1b\x1bO", {extended(1), typed('O')}},

@@ -30,8 +30,8 @@ constexpr Scans del{83, 83, 147, 163};
 constexpr Scans no_key{0, 0, 0, 0};
 
 // Each named key's PC key: a key without a character by its scan codes, or
-// a keypad key by the character it types (the keypad's keys stay their
-// digits, signs and Enter).
+// a keypad key by the character it types (0: none). The keypad's digits are
+// its navigation keys, and its 5 is no key, as on the PC without NumLock.
 struct PcForm {
     KeyName name;
     Scans scans;
@@ -66,20 +66,20 @@ constexpr std::array<PcForm, key_name_count - 1> pc_forms = {{
     {KeypadEquals, no_key, '='},
     {KeypadMultiply, no_key, '*'},
     {KeypadPlus, no_key, '+'},
-    {KeypadComma, no_key, ','},
+    {KeypadComma, no_key, '+'},  // xterm's VT220 keyboard sends it for the keypad's +
     {KeypadMinus, no_key, '-'},
-    {KeypadPoint, no_key, '.'},
+    {KeypadPoint, del, 0},
     {KeypadDivide, no_key, '/'},
-    {Keypad0, no_key, '0'},
-    {Keypad1, no_key, '1'},
-    {Keypad2, no_key, '2'},
-    {Keypad3, no_key, '3'},
-    {Keypad4, no_key, '4'},
-    {Keypad5, no_key, '5'},
-    {Keypad6, no_key, '6'},
-    {Keypad7, no_key, '7'},
-    {Keypad8, no_key, '8'},
-    {Keypad9, no_key, '9'},
+    {Keypad0, insert, 0},
+    {Keypad1, end, 0},
+    {Keypad2, down, 0},
+    {Keypad3, page_down, 0},
+    {Keypad4, left, 0},
+    {Keypad5, no_key, 0},
+    {Keypad6, right, 0},
+    {Keypad7, home, 0},
+    {Keypad8, up, 0},
+    {Keypad9, page_up, 0},
 }};
 
 constexpr bool in_name_order() {
