@@ -153,11 +153,13 @@ SPOOLER_FILES := /usr/sbin/cupsd:cups /usr/bin/lp:cups-client /usr/lib/cups/filt
 spooler-deps:
 	@scripts/check-deps.sh --optional spooler --recommends "" "$(SPOOLER_FILES)"
 
-# The real xterm on a private virtual display that the key tests drive:
-# installed when `make test` runs as root; without it those tests skip and
-# say so. xfonts-base holds xterm's default font.
+# The real terminal emulators (xterm, urxvt, st, mlterm) on a private virtual
+# display that the key tests drive: installed when `make test` runs as root;
+# without one, its tests skip and say so. xfonts-base holds the default font
+# of xterm and urxvt.
 XTERM_FILES := /usr/bin/Xvfb:xvfb /usr/bin/xterm:xterm /usr/bin/xdotool:xdotool \
-               /usr/share/fonts/X11/misc/fonts.alias:xfonts-base
+               /usr/share/fonts/X11/misc/fonts.alias:xfonts-base /usr/bin/urxvt:rxvt-unicode \
+               /usr/bin/stterm:stterm /usr/bin/mlterm:mlterm
 
 xterm-deps:
-	@scripts/check-deps.sh --optional xterm "" "$(XTERM_FILES)"
+	@scripts/check-deps.sh --optional "terminal emulator" "" "$(XTERM_FILES)"

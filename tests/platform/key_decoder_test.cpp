@@ -89,13 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
              "\x1b[1;2P\x1b[1;5R\x1b[15;3~\x1b[24;5~\x1b[21;2~",
              {extended(84), extended(96), extended(108), extended(138), extended(93)}},
         Case{"shift-tab", "\x1b[Z", {extended(15)}},
-        Case{"keypad in application mode: the digits",
-             "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
-             {typed('0'), typed('1'), typed('2'), typed('3'), typed('4'), typed('5'), typed('6'), typed('7'),
-              typed('8'), typed('9')}},
-        Case{"keypad in application mode: signs, point and enter",
-             "\x1bOk\x1bOm\x1bOn\x1bOj\x1bOo\x1bOM",
-             {typed('+'), typed('-'), typed('.'), typed('*'), typed('/'), key(13, 28)}},
+        // With NumLock on the keypad sends its digits as they are, so its
+        // application-mode digits are the keys it has without NumLock; 5 is
+        // none.
+        Case{"keypad in application mode: the navigation keys",
+             "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOn",
+             {insert, end, down, page_down, left, right, home, up, page_up, del}},
+        Case{"keypad in application mode: signs and enter",
+             "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOM\x1bOl",
+             {typed('+'), typed('-'), typed('*'), typed('/'), key(13, 28), typed('+')}},
+        Case{"keypad navigation keys with modifiers", "\x1bO5t\x1bO5w\x1bO2x", {extended(115), extended(119), up}},
         Case{"editing keys in keypad transmit mode",
              "\x1b[2~\x1b[3~\x1b[1;5F\x1bOH",
              {insert, del, extended(117), home}}));
@@ -134,9 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"alt with ctrl and shift forms",
              "\x1b\x1b[7^\x1b\x1bOd\x1b\x1b[d",
              {extended(119), extended(115), extended(155)}},
-        Case{"alt keypad keys", "\x1b\x1bOr\x1b\x1bOM", {extended(121), extended(28)}},
-        Case{"esc esc then a letter", "\x1b\x1bx", {escape, extended(45)}},
-        Case{"esc esc then alt-o alone", "\x1b\x1bO", {escape, extended(24)}}));
+        Case{"alt keypad keys",
+             "\x1b\x1bOr\x1b\x1bOt\x1b\x1bOM\x1b\x1bOk",
+             {extended(160), extended(155), extended(28), extended(131)}},
+        // Esc Esc together is Alt-Esc, whatever follows, but a key's sequence.
+        Case{"esc esc then a letter", "\x1b\x1bx", {extended(1), typed('x')}},
+        Case{"esc esc then an o alone", "\x1b\x1bO", {extended(1), typed('O')}},
+        Case{"esc esc then esc", "\x1b\x1b\x1b", {extended(1), escape}}));
 
 INSTANTIATE_TEST_SUITE_P(TmuxAndScreen, DecodesTerminalKeys,
                          ::testing::Values(Case{"home, end and ctrl arrows",
@@ -158,8 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     EscAndAlt, DecodesTerminalKeys,
     ::testing::Values(
-        Case{"lone esc", "\x1b", {escape}}, Case{"esc esc", "\x1b\x1b", {escape, escape}},
-        Case{"esc before a control key with no alt form", "\x1b\x01\x1b\x03", {escape, key(1, 30), escape, key(3, 46)}},
+        Case{"lone esc", "\x1b", {escape}},
+        // Esc before a control key is Alt with that key, as the PC gives Alt
+        // with Ctrl and a letter: Alt with the letter.
+        Case{"esc esc together is alt-esc", "\x1b\x1b", {extended(1)}},
+        Case{"alt with ctrl and a letter", "\x1b\x01\x1b\x03\x1b\x1a", {extended(30), extended(46), extended(44)}},
+        Case{"alt with ctrl and the other keys",
+             std::string("\x1b\x00\x1b\x1c\x1b\x1d\x1b\x1e\x1b\x1f", 10),
+             {extended(121), extended(43), extended(27), extended(125), extended(130)}},
+        Case{"esc before a character beyond ascii is esc and the character", "\x1b\xc3\xa9", {escape, typed(130)}},
         Case{"alt with backspace, enter, tab and space",
              "\x1b\x7f\x1b\x08\x1b\r\x1b\n\x1b\t\x1b ",
              {extended(14), extended(14), extended(28), extended(28), extended(165), extended(57)}},

@@ -212,6 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
             {typed("2024", "2024", 4),
              keys({"F1", "F5", "F12", "Up", "Down", "PPage", "NPage", "BTab", "M-x", "C-Home", "C-NPage"}, "2024", 4),
              keys({"Home"}, "2024", 0)}},
+        // Esc before a control key, or two Escs together, is an Alt
+        // combination: the line stays, Ctrl-C does not break, Esc does not
+        // clear.
+        EditCase{"AltWithAControlKeyChangesNothing",
+                 {typed("1024", "1024", 4), keys({"Home"}, "1024", 0), keys({"M-C-a", "M-C-c", "M-Escape"}, "1024", 0),
+                  typed("2", "2024", 1)}},
         EditCase{"CtrlBackslashIsRight", {typed("2024", "2024", 4), keys({"Home", "C-\\"}, "2024", 1)}},
         EditCase{"CharacterOutsideTheCodePageIsRefused",
                  {typed("2024\xE2\x82\xAC", "2024", 4), keys({"Home"}, "2024", 0)}}),

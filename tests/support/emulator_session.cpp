@@ -1,4 +1,4 @@
-#include "support/xterm_session.hpp"
+#include "support/emulator_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <stdexcept>
 
 #include "support/program_run.hpp"
@@ -20,9 +21,9 @@ void pause_a_little() {
     poll(&none, 0, 20);
 }
 
-// The script xterm runs: the program between two `stty -g`, its process id
-// and its terminal noted first, its status after.
-std::string xterm_script(const std::filesystem::path& files, const std::filesystem::path& directory) {
+// The script the emulator runs: the program between two `stty -g`, its
+// process id and its terminal noted first, its status after.
+std::string emulator_script(const std::filesystem::path& files, const std::filesystem::path& directory) {
     const auto file = [&](const char* name) { return shell_quoted((files / name).string()); };
     return "tty > " + file("tty.part") + " && mv " + file("tty.part") + " " + file("tty") +
            "\n"
@@ -51,14 +52,32 @@ std::optional<std::string> noted(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::string XtermSession::unavailable() {
-    std::string missing;
-    for (const char* program : {"Xvfb", "xterm", "xdotool"})
-        if (program_on_path(program).empty()) missing += std::string(missing.empty() ? "" : ", ") + program;
-    return missing.empty() ? "" : "not installed: " + missing + " (make test installs xvfb, xterm and xdotool as root)";
+void PrintTo(const Emulator& emulator, std::ostream* os) { *os << emulator.name; }
+
+Emulator xterm_emulator() {
+    // xterm's defaults for Alt (an 8-bit character, no Esc).
+    return {"xterm",
+            "xterm",
+            {"-geometry", "80x25", "-xrm", "XTerm*metaSendsEscape: false", "-xrm", "XTerm*eightBitInput: true"},
+            "xterm",
+            "xterm"};
 }
 
-XtermSession::XtermSession(const std::filesystem::path& directory) {
+Emulator urxvt_emulator() { return {"urxvt", "urxvt", {"-geometry", "80x25"}, "URxvt", "rxvt-unicode"}; }
+
+Emulator st_emulator() { return {"st", "stterm", {"-g", "80x25"}, "st-256color", "stterm"}; }
+
+Emulator mlterm_emulator() { return {"mlterm", "mlterm", {"-g", "80x25"}, "mlterm", "mlterm"}; }
+
+std::string EmulatorSession::unavailable(const Emulator& emulator) {
+    std::string missing;
+    for (const std::string& program : {std::string("Xvfb"), std::string("xdotool"), emulator.program})
+        if (program_on_path(program).empty()) missing += (missing.empty() ? "" : ", ") + program;
+    if (missing.empty()) return "";
+    return "not installed: " + missing + " (make test installs xvfb, xdotool and " + emulator.package + " as root)";
+}
+
+EmulatorSession::EmulatorSession(const Emulator& emulator, const std::filesystem::path& directory) {
     // The server writes the display number it chose on standard output.
     RunOptions server;
     server.arguments = {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"};
@@ -72,35 +91,31 @@ XtermSession::XtermSession(const std::filesystem::path& directory) {
     }
     display_ = ":" + without_line_end(server_->output());
 
-    write_file(files_.path / "run.sh", xterm_script(files_.path, directory));
+    write_file(files_.path / "run.sh", emulator_script(files_.path, directory));
+    const std::filesystem::path home = files_.path / "home";
+    std::filesystem::create_directory(home);
     RunOptions terminal;
-    // xterm's defaults for Alt (an 8-bit character, no Esc), whatever the
-    // machine's resources say; UTF-8, as in a usual desktop.
-    terminal.arguments = {"-geometry",
-                          "80x25",
-                          "-xrm",
-                          "XTerm*metaSendsEscape: false",
-                          "-xrm",
-                          "XTerm*eightBitInput: true",
-                          "-e",
-                          "sh",
-                          (files_.path / "run.sh").string()};
-    terminal.environment = {{"DISPLAY", display_}, {"LC_ALL", "C.UTF-8"}, {"TERM", std::nullopt}};
-    xterm_ = std::make_unique<ChildProcess>(program_on_path("xterm"), terminal);
+    terminal.arguments = emulator.arguments;
+    terminal.arguments.insert(terminal.arguments.end(), {"-e", "sh", (files_.path / "run.sh").string()});
+    // UTF-8, as in a usual desktop.
+    terminal.environment = {
+        {"DISPLAY", display_}, {"LC_ALL", "C.UTF-8"}, {"HOME", home.string()}, {"TERM", std::nullopt}};
+    emulator_ = std::make_unique<ChildProcess>(program_on_path(emulator.program), terminal);
     // Keys go to the window with the input focus, once it is on the screen.
     const auto shown_by = Clock::now() + std::chrono::seconds(20);
-    while (!xdotool({"search", "--sync", "--onlyvisible", "--class", "xterm", "windowfocus", "--sync", "%1"})) {
-        if (Clock::now() > shown_by) throw std::runtime_error("the xterm window did not come up");
+    while (!xdotool(
+        {"search", "--sync", "--onlyvisible", "--class", emulator.window_class, "windowfocus", "--sync", "%1"})) {
+        if (Clock::now() > shown_by) throw std::runtime_error("the " + emulator.name + " window did not come up");
         pause_a_little();
     }
 }
 
-XtermSession::~XtermSession() {
-    xterm_.reset();
+EmulatorSession::~EmulatorSession() {
+    emulator_.reset();
     server_.reset();
 }
 
-bool XtermSession::xdotool(std::vector<std::string> arguments) {
+bool EmulatorSession::xdotool(std::vector<std::string> arguments) {
     RunOptions options;
     options.arguments = std::move(arguments);
     options.environment = {{"DISPLAY", display_}};
@@ -108,11 +123,11 @@ bool XtermSession::xdotool(std::vector<std::string> arguments) {
     return run_program(program_on_path("xdotool"), options).status == 0;
 }
 
-void XtermSession::xdotool_or_throw(std::vector<std::string> arguments) {
+void EmulatorSession::xdotool_or_throw(std::vector<std::string> arguments) {
     if (!xdotool(arguments)) throw std::runtime_error("xdotool " + arguments.front() + " failed");
 }
 
-bool XtermSession::wait_until_idle(std::chrono::milliseconds limit) {
+bool EmulatorSession::wait_until_idle(std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     std::optional<std::string> tty, pid;
     while (!(tty = noted(files_.path / "tty")) || !(pid = noted(files_.path / "pid"))) {
@@ -136,15 +151,15 @@ bool XtermSession::wait_until_idle(std::chrono::milliseconds limit) {
     return idle >= 2;
 }
 
-void XtermSession::press(const std::vector<std::string>& keys) {
+void EmulatorSession::press(const std::vector<std::string>& keys) {
     std::vector<std::string> arguments{"key", "--delay", "30"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     xdotool_or_throw(arguments);
 }
 
-void XtermSession::type(const std::string& text) { xdotool_or_throw({"type", "--delay", "30", text}); }
+void EmulatorSession::type(const std::string& text) { xdotool_or_throw({"type", "--delay", "30", text}); }
 
-std::optional<XtermSession::Ending> XtermSession::wait_for_end(std::chrono::milliseconds limit) {
+std::optional<EmulatorSession::Ending> EmulatorSession::wait_for_end(std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     while (!std::filesystem::exists(files_.path / "ended")) {
         if (Clock::now() > deadline) return std::nullopt;
