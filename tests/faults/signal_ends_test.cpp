@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -174,7 +175,8 @@ TEST_P(SignalWhileTheTerminalTakesNothing, EndsTheProgramWithTheModesRestored) {
     session.terminal().stop_output();
     session.type("d\r");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program is now held in its write
-    for (int i = 0; i < signals; ++i) ASSERT_EQ(kill(session.pid(), SIGTERM), 0);
+    // The first may end the program before the second is sent: that one then finds no process.
+    for (int i = 0; i < signals; ++i) ASSERT_TRUE(kill(session.pid(), SIGTERM) == 0 || (i > 0 && errno == ESRCH));
     const auto end = session.wait_for_end(promptly);
     ASSERT_TRUE(end) << "the program did not end within 5 seconds (state " << process_state(session.pid()) << ")";
     EXPECT_EQ(end->signal, SIGTERM) << describe(*end);
