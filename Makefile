@@ -4,9 +4,10 @@
 #   make install      install it (PREFIX=/usr/local, DESTDIR for a staging root)
 #   make uninstall    remove what make install installed
 #   make deb          the Debian package, build-deb/zolt_VERSION-1_ARCH.deb
+#   make dist         a source release of the committed sources, zolt-VERSION.tar.gz
 #   make test         build the sanitised test configuration and run every test,
 #                     check the format, build once more with clang++ and run
-#                     clang-tidy
+#                     its tests, and run clang-tidy
 #   make check        the same as make test
 #   make format       format every C++ file by .clang-format
 #   make tidy         clang-tidy's findings (.clang-tidy); fails on any
@@ -63,7 +64,7 @@ CONFIGURE_STRICT = cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -D
 INSTALLED := bin/zolt share/man/man1/zolt.1 share/doc/zolt/README.md \
              share/doc/zolt/LICENSE share/doc/zolt/NEWS
 
-.PHONY: all run install uninstall deb test check strict format format-check tidy fuzz bench clean \
+.PHONY: all run install uninstall deb dist test check strict format format-check tidy fuzz bench clean \
         build-deps test-deps deps spooler-deps xterm-deps
 
 all: build-deps
@@ -88,6 +89,12 @@ deb: build-deps
 	@$(call QUIET_BUILD,$(DEB_BUILD),zolt)
 	@scripts/build-deb.sh $(DEB_BUILD)
 
+# From the committed sources alone (scripts/dist.sh), whatever else the
+# working tree holds.
+dist:
+	@scripts/check-deps.sh "git:git"
+	@scripts/dist.sh
+
 # Every step runs and counts; the last line adds them up.
 test: test-deps spooler-deps xterm-deps
 	@rm -rf $(RESULTS)
@@ -104,11 +111,14 @@ test: test-deps spooler-deps xterm-deps
 
 check: test
 
-# Everything compiled once more by clang++, its warnings as errors too.
+# Everything compiled once more by clang++, its warnings as errors too, and
+# its tests run (all but the package tests, which build with the default
+# compiler), so that a difference between the compilers shows.
 strict: test-deps
 	@$(CONFIGURE_STRICT)
 	@$(call QUIET_BUILD,$(STRICT_BUILD),all)
-	@echo "strict: everything built with clang++"
+	@echo "strict: everything built with clang++; its tests:"
+	@scripts/run-ctest.sh $(STRICT_BUILD) $(STRICT_BUILD)/results $(JOBS) -LE package
 
 # Fails on any difference from .clang-format; `make format` applies it.
 format-check: test-deps
