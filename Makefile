@@ -154,9 +154,11 @@ test-deps:
 
 deps: test-deps
 
-# The print spooler the spooler tests start a private copy of: installed
-# when `make test` runs as root; without it those tests skip and say so.
-SPOOLER_FILES := /usr/sbin/cupsd:cups /usr/bin/lp:cups-client /usr/lib/cups/filter/texttopdf:cups-filters
+# The print spooler the spooler tests start a private copy of, and poppler's
+# pdftotext that measures the pages it prints: installed when `make test`
+# runs as root; without them those tests skip and say so.
+SPOOLER_FILES := /usr/sbin/cupsd:cups /usr/bin/lp:cups-client /usr/lib/cups/filter/texttopdf:cups-filters \
+                 /usr/bin/pdftotext:poppler-utils
 
 spooler-deps:
 	@scripts/check-deps.sh --optional spooler --recommends "" "$(SPOOLER_FILES)"
