@@ -54,7 +54,7 @@ int answer_arguments(int argc, const char* const* argv) {
     // The first argument that is not --help or --version alone.
     std::string_view refused = arguments[0];
     if (refused == "--help" || refused == "--version") refused = arguments[1];
-    std::fprintf(stderr, "zolt: unknown argument '%s': zolt takes none and asks its questions (see zolt --help)\n",
+    std::fprintf(stderr, "zolt: unexpected argument '%s': zolt takes none and asks its questions (see zolt --help)\n",
                  shown(refused).c_str());
     return 2;
 }

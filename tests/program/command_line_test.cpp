@@ -25,7 +25,7 @@ struct ArgumentCase {
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
 std::string refusal(const std::string& shown) {
-    return "zolt: unknown argument '" + shown + "': zolt takes none and asks its questions (see zolt --help)\n";
+    return "zolt: unexpected argument '" + shown + "': zolt takes none and asks its questions (see zolt --help)\n";
 }
 
 class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
