@@ -5,9 +5,10 @@
 #   make uninstall    remove what the last make install installed (as CMake's
 #                     install manifest, build/install_manifest.txt, lists it)
 #   make deb          the Debian package, build-deb/zolt_VERSION-1_ARCH.deb
+#   make dist         a source release of the committed sources, zolt-VERSION.tar.gz
 #   make test         build the sanitised test configuration and run every test,
 #                     check the format, build once more with clang++ and run
-#                     clang-tidy
+#                     its tests, and run clang-tidy
 #   make check        the same as make test
 #   make format       format every C++ file by .clang-format
 #   make tidy         clang-tidy's findings (.clang-tidy) on src, tests, fuzz
@@ -61,7 +62,7 @@ CONFIGURE_RELEASE = grep -qsx 'CMAKE_INSTALL_PREFIX:PATH=$(2)' $(1)/CMakeCache.t
 CONFIGURE_STRICT = cmake -S . -B $(STRICT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DZOLT_TESTS=ON -DZOLT_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) -DCMAKE_RULE_MESSAGES=OFF >/dev/null
 
-.PHONY: all run install uninstall deb test check strict format format-check tidy fuzz bench clean \
+.PHONY: all run install uninstall deb dist test check strict format format-check tidy fuzz bench clean \
         build-deps test-deps deps spooler-deps xterm-deps
 
 all: build-deps
@@ -86,6 +87,12 @@ deb: build-deps
 	@$(call QUIET_BUILD,$(DEB_BUILD),zolt)
 	@scripts/build-deb.sh $(DEB_BUILD)
 
+# From the committed sources alone (scripts/dist.sh), whatever else the
+# working tree holds.
+dist:
+	@scripts/check-deps.sh "git:git"
+	@scripts/dist.sh
+
 # Every step runs and counts; the last line adds them up.
 test: test-deps spooler-deps xterm-deps
 	@rm -rf $(RESULTS)
@@ -102,11 +109,14 @@ test: test-deps spooler-deps xterm-deps
 
 check: test
 
-# Everything compiled once more by clang++, its warnings as errors too.
+# Everything compiled once more by clang++, its warnings as errors too, and
+# its tests run (all but the package tests, which build with the default
+# compiler), so that a difference between the compilers shows.
 strict: test-deps
 	@$(CONFIGURE_STRICT)
 	@$(call QUIET_BUILD,$(STRICT_BUILD),all)
-	@echo "strict: everything built with clang++"
+	@echo "strict: everything built with clang++; its tests:"
+	@scripts/run-ctest.sh $(STRICT_BUILD) $(STRICT_BUILD)/results $(JOBS) -LE package
 
 # Fails on any difference from .clang-format; `make format` applies it.
 format-check: test-deps
@@ -146,9 +156,11 @@ test-deps:
 
 deps: test-deps
 
-# The print spooler the spooler tests start a private copy of: installed
-# when `make test` runs as root; without it those tests skip and say so.
-SPOOLER_FILES := /usr/sbin/cupsd:cups /usr/bin/lp:cups-client /usr/lib/cups/filter/texttopdf:cups-filters
+# The print spooler the spooler tests start a private copy of, and poppler's
+# pdftotext that measures the pages it prints: installed when `make test`
+# runs as root; without them those tests skip and say so.
+SPOOLER_FILES := /usr/sbin/cupsd:cups /usr/bin/lp:cups-client /usr/lib/cups/filter/texttopdf:cups-filters \
+                 /usr/bin/pdftotext:poppler-utils
 
 spooler-deps:
 	@scripts/check-deps.sh --optional spooler --recommends "" "$(SPOOLER_FILES)"

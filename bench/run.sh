@@ -10,22 +10,9 @@ zolt=$(realpath "${1:-build/zolt}")
 year=2024
 runs=${BENCH_RUNS:-200}
 
-# --- tools: command -> Debian package
-tools="cal:ncal hyperfine:hyperfine /usr/bin/time:time strace:strace valgrind:valgrind python3:python3"
-missing=""
-for pair in $tools; do
-  command -v "${pair%%:*}" >/dev/null 2>&1 || missing="$missing ${pair##*:}"
-done
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    echo "installing:$missing"
-    apt-get -o DPkg::Lock::Timeout=600 update -qq && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq $missing >/dev/null
-  else
-    echo "the benchmark needs these Debian packages:$missing"
-    echo "install them with: sudo apt-get update && sudo apt-get install$missing"
-    exit 1
-  fi
-fi
+# --- tools: command -> Debian package; as root the check installs them
+"$here/../scripts/check-deps.sh" \
+  "cal:ncal hyperfine:hyperfine /usr/bin/time:time strace:strace valgrind:valgrind python3:python3"
 case "$(readlink -f "$(command -v cal)")" in
   */ncal) ;;
   *) echo "cal here is not Debian's ncal; install the ncal package"; exit 1 ;;

@@ -4,13 +4,14 @@
 # test with its reason, and a closing "ctest: N passed, N failed, N skipped"
 # line. The fault suite's "faults:" lines go to RESULTS/faults for the end of
 # `make test`; CTest's full log stays in BUILD/ctest.log.
-#   scripts/run-ctest.sh BUILD RESULTS JOBS
+#   scripts/run-ctest.sh BUILD RESULTS JOBS [CTEST OPTIONS...]
 set -uo pipefail
 build=$1 results=$2 jobs=$3
+shift 3
 log=$build/ctest.log
 mkdir -p "$results"
 
-ctest --test-dir "$build" -V -j "$jobs" >"$log" 2>&1
+ctest --test-dir "$build" -V -j "$jobs" "$@" >"$log" 2>&1
 status=$?
 
 # "  3/786 Test #747: Name ....   Passed    0.27 sec" -> number, name, outcome

@@ -16,6 +16,8 @@ package=$tree/$name
 
 [ "$(dpkg-deb -f "$package" Package)" = zolt ] || fail "the package is not called zolt"
 [ "$(dpkg-deb -f "$package" Version)" = "$version-1" ] || fail "the package's version is not $version-1"
+# printing through a queue needs lp and lpstat
+[ "$(dpkg-deb -f "$package" Suggests)" = cups-client ] || fail "the package does not suggest cups-client"
 contents=$(dpkg-deb -c "$package")
 echo "$contents"
 for file in ./usr/bin/zolt ./usr/share/man/man1/zolt.1.gz ./usr/share/doc/zolt/copyright \

@@ -9,21 +9,33 @@ version=$3
 scratch=$(mktemp -d)
 chmod 0755 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
+# A folder every user can reach: some steps run as another user (lintian
+# as nobody), and the build folder may be in a private home.
+cd "$scratch"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "skipped: $*"; exit 77; }
 
-# copy_tree DIR: the sources as a fresh clone has them (tracked and new
-# files, no build directories).
-copy_tree() {
-  mkdir -p "$1"
-  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-      while IFS= read -r -d '' file; do if [ -e "$file" ]; then printf '%s\0' "$file"; fi; done |
-      tar --null -T - -cf -) | tar -xf - -C "$1"
+# copy_tree DIR: the sources as a fresh clone has them: the files git
+# tracks, as the working tree holds them, and nothing else the tree holds (a
+# year that make run wrote, a build folder). A release's tree, which has no
+# git, lists its files in MANIFEST.
+source_files() {
+  if [ -f "$source_dir/MANIFEST" ]; then
+    tr '\n' '\0' <"$source_dir/MANIFEST"
   else
-    (cd "$source_dir" && tar --exclude='./build' --exclude='./build-*' -cf - .) | tar -xf - -C "$1"
+    # whoever owns the clone (sudo make test in a user's clone)
+    git -c safe.directory="$source_dir" -C "$source_dir" ls-files -z --cached
   fi
+}
+copy_tree() {
+  local files
+  files=$(source_files | tr '\0' '\n') || fail "$source_dir is neither a git clone nor a release with a MANIFEST"
+  [ -n "$files" ] || fail "no files listed in $source_dir"
+  mkdir -p "$1"
+  (cd "$source_dir" && source_files |
+    while IFS= read -r -d '' file; do if [ -e "$file" ]; then printf '%s\0' "$file"; fi; done |
+    tar --null --no-recursion -T - -cf -) | tar -xf - -C "$1"
 }
 
 # fresh_make DIR ARGS...: make in DIR as a user would type it.

@@ -406,7 +406,9 @@ TEST(LinuxFileSystem, AFileWithoutAnyWritePermissionIsReadOnlyForEveryUser) {
         const OpenedFile opened = files.open_output(pc_form(dir.path) + "\\YEAR.TXT");
         EXPECT_EQ(opened.error, c.code) << "mode " << std::oct << static_cast<int>(c.mode);
         if (opened.error == error::none) files.close(opened.handle);
-        EXPECT_EQ(read_file(dir.path / "year.txt"), "keep");
+        // Readable again first: only root may read a file of mode 0000 or 0200.
+        fs::permissions(dir.path / "year.txt", fs::perms::owner_read, fs::perm_options::add);
+        EXPECT_EQ(read_file(dir.path / "year.txt"), "keep") << "mode " << std::oct << static_cast<int>(c.mode);
     }
     TemporaryDirectory dir;
     const mode_t mask = umask(0777);

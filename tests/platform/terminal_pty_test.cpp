@@ -240,6 +240,8 @@ TEST_P(BatchRun, LeavesTheTerminalAlone) {
     const int status = wait_for_end();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The echo comes from the terminal itself, in its own time.
+    EXPECT_TRUE(read_until("typed ahead")) << output();
     EXPECT_EQ(output(), "typed ahead") << "only the terminal's own echo";
     EXPECT_EQ(modes_now(), modes_text(before));
 }

@@ -4,9 +4,13 @@
 // answer, and the ends of a job the spooler drops or the program is told
 // to end in.
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -78,6 +82,11 @@ TEST_F(SpoolerPrinting, Lpt1PrintsTheWholeYearOnTheDefaultQueue) {
     EXPECT_EQ(spooler->captured_jobs("office"), std::vector<std::string>{"zolt text/plain"}) << "one plain text job";
 }
 
+// What every job asks of lp: plain text, half an inch on every side (so a
+// queue that declares the whole sheet printable still has margins), the title.
+const std::string lp_options =
+    "-o document-format=text/plain -o page-left=36 -o page-top=36 -o page-right=36 -o page-bottom=36 -t zolt";
+
 // Which queue each port prints on, and the command line lp is given.
 struct Route {
     const char* name;
@@ -111,22 +120,117 @@ TEST_P(SpoolerRoutes, PrintTheYearOnTheirQueue) {
 INSTANTIATE_TEST_SUITE_P(
     Ports, SpoolerRoutes,
     ::testing::Values(
-        Route{"Lpt1ToTheDefault", 1, {"office"}, "office", "office", "-o document-format=text/plain -t zolt"},
-        Route{"Lpt1ToItsOwnQueueBeforeTheDefault",
-              1,
-              {"office", "Lpt1"},
-              "office",
-              "Lpt1",
-              "-d Lpt1 -o document-format=text/plain -t zolt"},
-        Route{"Lpt2ToTheQueueNamedLpt2",
-              2,
-              {"office", "lpt2"},
-              "office",
-              "lpt2",
-              "-d lpt2 -o document-format=text/plain -t zolt"},
-        Route{
-            "Lpt3ToItsQueueWithoutADefault", 3, {"LPT3"}, "", "LPT3", "-d LPT3 -o document-format=text/plain -t zolt"}),
+        Route{"Lpt1ToTheDefault", 1, {"office"}, "office", "office", lp_options},
+        Route{"Lpt1ToItsOwnQueueBeforeTheDefault", 1, {"office", "Lpt1"}, "office", "Lpt1", "-d Lpt1 " + lp_options},
+        Route{"Lpt2ToTheQueueNamedLpt2", 2, {"office", "lpt2"}, "office", "lpt2", "-d lpt2 " + lp_options},
+        Route{"Lpt3ToItsQueueWithoutADefault", 3, {"LPT3"}, "", "LPT3", "-d LPT3 " + lp_options}),
     [](const ::testing::TestParamInfo<Route>& test) { return test.param.name; });
+
+// The printer of cups-filters' Generic PDF PPD: the job's text becomes PDF
+// pages, as on a desktop's PDF queue or a printer that takes PDF.
+const std::filesystem::path pdf_printer = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+
+// One page of a PDF as pdftotext -bbox gives it: the sheet's size and its
+// lines of text, each as the box around it (the words' texts are not read:
+// the filters' embedded font maps its glyphs to other letters).
+struct PdfLine {
+    double left, top, right;
+};
+struct PdfPage {
+    double width = 0, height = 0;
+    std::vector<PdfLine> lines;
+};
+
+std::vector<PdfPage> pdf_pages(const std::filesystem::path& pdf) {
+    RunOptions options;
+    options.arguments = {"-bbox", pdf.string(), "-"};
+    const RunResult result = run_program(system_command("pdftotext"), options);
+    if (result.status != 0) throw std::runtime_error("pdftotext failed: " + describe(result));
+    static const std::regex page_pattern(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+    static const std::regex word_pattern(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)")re");
+    std::vector<PdfPage> pages;
+    std::istringstream text(result.output);
+    std::smatch match;
+    for (std::string row; std::getline(text, row);) {
+        if (std::regex_search(row, match, page_pattern)) {
+            pages.push_back({std::stod(match[1]), std::stod(match[2]), {}});
+        } else if (!pages.empty() && std::regex_search(row, match, word_pattern)) {
+            const PdfLine word{std::stod(match[1]), std::stod(match[2]), std::stod(match[3])};
+            std::vector<PdfLine>& lines = pages.back().lines;
+            if (lines.empty() || std::abs(lines.back().top - word.top) > 1) {
+                lines.push_back(word);
+            } else {
+                lines.back().left = std::min(lines.back().left, word.left);
+                lines.back().right = std::max(lines.back().right, word.right);
+            }
+        }
+    }
+    return pages;
+}
+
+// The lines of each month of the job that show something (a blank line
+// leaves no text on the sheet).
+std::vector<std::size_t> printed_lines_by_month() {
+    std::vector<std::size_t> counts(1, 0);
+    const std::string job = year_job();
+    for (std::size_t start = 0; start < job.size();) {
+        const std::size_t end = std::min(job.find_first_of("\r\f", start), job.size());
+        if (job.find_first_not_of(' ', start) < end) ++counts.back();
+        if (end < job.size() && job[end] == '\f') counts.push_back(0);
+        start = end + (job.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    counts.pop_back();  // after the last form feed
+    return counts;
+}
+
+struct PaperCase {
+    const char* name;
+    const char* page_size;  // the PPD's: A4.Fullbleed declares the whole sheet printable
+    double width, height;
+};
+
+void PrintTo(const PaperCase& c, std::ostream* os) { *os << c.name; }
+
+class PrintedPages : public SpoolerPrinting, public ::testing::WithParamInterface<PaperCase> {};
+
+// On every sheet a month stands at least half an inch (36 points) from the
+// top and left edges, whatever margins the printer declares, and no line
+// wraps: each month has its own lines, the widest 71 columns at 10 to the inch.
+TEST_P(PrintedPages, HaveHalfAnInchAtTheTopAndLeftAndNoWrappedLine) {
+    const PaperCase& c = GetParam();
+    if (!std::filesystem::exists(pdf_printer)) GTEST_SKIP() << pdf_printer << " is missing (install cups-filters)";
+    if (system_command("pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed (install poppler-utils)";
+    spooler->add_queue("LPT1", pdf_printer, {"-o", std::string("PageSize=") + c.page_size});
+    const RunResult result = print(1);
+    ASSERT_EQ(result.status, 0) << describe(result);
+    ASSERT_TRUE(spooler->wait_until_jobs_done(std::chrono::seconds(60)));
+    const std::vector<PdfPage> pages = pdf_pages(spooler->capture_file("LPT1"));
+    const std::vector<std::size_t> lines = printed_lines_by_month();
+    ASSERT_EQ(lines.size(), 12u);
+    ASSERT_EQ(pages.size(), 12u);
+    for (std::size_t month = 0; month < pages.size(); ++month) {
+        const PdfPage& page = pages[month];
+        SCOPED_TRACE("month " + std::to_string(month + 1));
+        EXPECT_NEAR(page.width, c.width, 1);
+        EXPECT_NEAR(page.height, c.height, 1);
+        EXPECT_EQ(page.lines.size(), lines[month]);
+        double left = page.width, top = page.height, widest = 0;
+        for (const PdfLine& line : page.lines) {
+            left = std::min(left, line.left);
+            top = std::min(top, line.top);
+            widest = std::max(widest, line.right - line.left);
+        }
+        EXPECT_GE(left, 36 - 0.1);
+        EXPECT_GE(top, 36 - 0.1);
+        EXPECT_NEAR(widest, 71 * 7.2, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paper, PrintedPages,
+                         ::testing::Values(PaperCase{"A4", "A4", 595, 842}, PaperCase{"Letter", "Letter", 612, 792},
+                                           PaperCase{"A4WholeSheet", "A4.Fullbleed", 595, 842},
+                                           PaperCase{"LetterWholeSheet", "Letter.Fullbleed", 612, 792}),
+                         [](const ::testing::TestParamInfo<PaperCase>& test) { return test.param.name; });
 
 // Every refusal ends the program at the port answer, before the first
 // page's form feed, with nothing queued.

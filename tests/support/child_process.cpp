@@ -106,7 +106,16 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const RunOption
     static std::once_flag ignore_broken_pipes;
     std::call_once(ignore_broken_pipes, [] { signal(SIGPIPE, SIG_IGN); });
 
-    std::vector<std::string> argument_texts{program.string()};
+    std::filesystem::path started = program;
+    if (options.user) {
+        // A build in a private folder (a clone in a 0700 home) is out of
+        // the other user's reach.
+        reachable_copy_ = std::make_unique<TemporaryDirectory>();
+        started = reachable_copy_->path / program.filename();
+        std::filesystem::copy_file(program, started);
+        std::filesystem::permissions(started, std::filesystem::perms(0755));
+    }
+    std::vector<std::string> argument_texts{started.string()};
     argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv = pointers(argument_texts);
     std::vector<std::string> environment_texts = child_environment(options);

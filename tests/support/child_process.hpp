@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include <sys/types.h>
 
+#include "support/files.hpp"
 #include "support/run_options.hpp"
 
 namespace zolt::testing {
@@ -26,7 +28,8 @@ struct ChildEnd {
 class ChildProcess {
   public:
     // Starts `program`; the bytes of `options.input` are written first, and
-    // the input stays open for more.
+    // the input stays open for more. Run as another user, the program is a
+    // copy in a fresh folder that user can reach, wherever the build is.
     ChildProcess(const std::filesystem::path& program, const RunOptions& options);
     ~ChildProcess();  // kills and reaps a child still running
     ChildProcess(const ChildProcess&) = delete;
@@ -58,6 +61,7 @@ class ChildProcess {
     void read_into(int& fd, std::string& bytes);
     void reap();
 
+    std::unique_ptr<TemporaryDirectory> reachable_copy_;
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;

@@ -85,6 +85,9 @@ PrivateSpooler::PrivateSpooler() {
     // 0700: run as the scheduler's own user (root runs it as root), which
     // owns the capture files.
     fs::permissions(d / "bin/backend/capture", fs::perms::owner_all);
+    // Filters run as the scheduler's user for jobs (lp when root starts
+    // it) and keep their files here.
+    fs::permissions(d / "temp", fs::perms::all | fs::perms::sticky_bit);
 
     write_file(d / "cupsd.conf",
                "Listen " + server() +
@@ -129,6 +132,13 @@ std::map<std::string, std::optional<std::string>> PrivateSpooler::environment() 
 
 void PrivateSpooler::add_queue(const std::string& name) {
     command("lpadmin", {"-p", name, "-v", "capture:" + capture_file(name).string(), "-m", "raw", "-E"});
+}
+
+void PrivateSpooler::add_queue(const std::string& name, const fs::path& ppd, const std::vector<std::string>& options) {
+    std::vector<std::string> arguments{"-p", name,         "-v", "capture:" + capture_file(name).string(),
+                                       "-P", ppd.string(), "-E"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    command("lpadmin", arguments);
 }
 
 fs::path PrivateSpooler::capture_file(const std::string& name) const { return directory_.path / ("printed-" + name); }

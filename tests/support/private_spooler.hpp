@@ -3,7 +3,9 @@
 // spool, logs and programs in a temporary directory, listening only on a
 // socket there. A program reaches it with CUPS_SERVER set to server(). Its
 // queues are raw queues whose backend, a short shell script, appends each
-// job's file to a capture file, so a test sees the exact bytes of a job.
+// job's file to a capture file, so a test sees the exact bytes of a job;
+// a queue may instead have a PPD's printer, whose filters turn the job into
+// pages first.
 // It runs as the test's user; as root, the backend runs as root too.
 
 #include <chrono>
@@ -39,6 +41,10 @@ class PrivateSpooler {
 
     // A raw queue capturing into capture_file(name), enabled and accepting.
     void add_queue(const std::string& name);
+    // The same with the printer a PPD file describes: a job goes through the
+    // system's filters, and the capture file gets what that printer would.
+    // `options` are lpadmin's for the queue ("-o", "PageSize=A4").
+    void add_queue(const std::string& name, const std::filesystem::path& ppd, const std::vector<std::string>& options);
     std::filesystem::path capture_file(const std::string& name) const;
     // What the queue's printer received so far.
     std::string captured(const std::string& name) const;

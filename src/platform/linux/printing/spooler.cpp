@@ -209,7 +209,12 @@ ErrorCode start_spooler_job(int port, SpoolerJob& job) {
         argv.push_back("-d");
         argv.push_back(choice.queue.c_str());
     }
-    for (const char* argument : {"-o", "document-format=text/plain", "-t", "zolt"}) argv.push_back(argument);
+    // Half an inch on every side (in points) on any queue, also one that
+    // declares the whole sheet printable; a month's 71 columns at 10 to the
+    // inch still fit on A4 and Letter.
+    for (const char* argument : {"-o", "document-format=text/plain", "-o", "page-left=36", "-o", "page-top=36", "-o",
+                                 "page-right=36", "-o", "page-bottom=36", "-t", "zolt"})
+        argv.push_back(argument);
     argv.push_back(nullptr);
     const pid_t lp = spawn(argv.data(), pipe->read_end, -1, false);
     ::close(pipe->read_end);
