@@ -43,14 +43,9 @@ cmp -s "$root/usr/share/doc/zolt/LICENSE" "$tree/LICENSE" || fail "the installed
 mkdir "$scratch/year"
 write_year "$root/usr/bin/zolt" "$scratch/year"
 
-# cmake --install to another prefix than the one configured: the manual
-# page names the documents where that install put them.
 cmake_root=$scratch/cmake-root
-DESTDIR=$cmake_root cmake --install "$tree/build" --prefix /opt/zolt >/dev/null
-[ "$(installed_files "$cmake_root")" = "${want//.\/usr\//./opt/zolt/}" ] ||
-  fail "cmake --install installed:"$'\n'"$(installed_files "$cmake_root")"
-grep -q '^\.I /opt/zolt/share/doc/zolt$' "$cmake_root/opt/zolt/share/man/man1/zolt.1" ||
-  fail "the manual page installed under /opt/zolt does not name /opt/zolt/share/doc/zolt"
+DESTDIR=$cmake_root cmake --install "$tree/build" --prefix /usr >/dev/null
+[ "$(installed_files "$cmake_root")" = "$want" ] || fail "cmake --install installed:"$'\n'"$(installed_files "$cmake_root")"
 
 other=$(fresh_make "$tree" uninstall PREFIX=/opt DESTDIR="$root" 2>&1)
 [ "$other" = "nothing to uninstall in $root/opt: the last install (build/install_manifest.txt) had another PREFIX" ] ||
@@ -68,6 +63,15 @@ again=$(fresh_make "$tree" uninstall PREFIX=/usr DESTDIR="$root" 2>&1)
 [ "$(installed_files "$cmake_root")" = "$want" ] || fail "make uninstall took files of another DESTDIR"
 fresh_make "$tree" uninstall PREFIX=/usr DESTDIR="$cmake_root" >/dev/null
 [ -z "$(installed_files "$cmake_root")" ] || fail "make uninstall left the cmake --install files"
+
+# cmake --install to another prefix than the one configured: the manual
+# page names the documents where that install put them.
+opt_root=$scratch/opt-root
+DESTDIR=$opt_root cmake --install "$tree/build" --prefix /opt/zolt >/dev/null
+[ "$(installed_files "$opt_root")" = "${want//.\/usr\//./opt/zolt/}" ] ||
+  fail "cmake --install installed:"$'\n'"$(installed_files "$opt_root")"
+grep -q '^\.I /opt/zolt/share/doc/zolt$' "$opt_root/opt/zolt/share/man/man1/zolt.1" ||
+  fail "the manual page installed under /opt/zolt does not name /opt/zolt/share/doc/zolt"
 
 # The default prefix is /usr/local.
 fresh_make "$tree" install DESTDIR="$scratch/default" >/dev/null
