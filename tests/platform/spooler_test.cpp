@@ -2,7 +2,13 @@
 // read into a choice of destination, and jobs given to a private CUPS
 // scheduler whose queues capture the exact bytes they receive.
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -403,6 +409,46 @@ INSTANTIATE_TEST_SUITE_P(
         NoAnswer{"SchedulerStalledBeforeLpstatAnswers", "lpstat", "real", Stall::BeforeTheAnswer, Stage::Open},
         NoAnswer{"SchedulerStalledMidJob", "lp", "real", Stall::MidJob, Stage::WriteOrClose}),
     [](const ::testing::TestParamInfo<NoAnswer>& test) { return test.param.name; });
+
+// pidfd_open refused (ENOSYS) from now on in this process and what it
+// starts, as on a kernel before Linux 5.3; false when a filter cannot be set.
+bool refuse_pidfds() {
+    sock_filter rules[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Without pidfds a command's end is polled for: a job is printed and its
+// status read, and a command that gives no answer times out and is ended.
+TEST_F(SpoolerJobs, WithoutPidfdsACommandsEndIsPolledFor) {
+    spooler->add_queue("office");
+    spooler->set_default("office");
+    const testing::StuckCommand stuck("lp", "read-input,deaf");
+    const std::string outcome = testing::in_child([&] {
+        if (!refuse_pidfds()) return std::string("no seccomp filter");
+        std::string result = "printed " + std::to_string(print(1, pages));
+        for (const auto& [name, value] : stuck.environment()) setenv(name.c_str(), value->c_str(), 1);
+        PrinterDevices devices = spooler_only();
+        devices.spooler_answer_limit_ms = 500;
+        LinuxPrinterPorts ports(devices);
+        const OpenedPrinter printer = ports.open(1);
+        if (printer.error != error::none) return result + ", not opened";
+        const ErrorCode written = ports.write(printer.handle, "a year");
+        return result + ", written " + std::to_string(written) + ", closed " +
+               std::to_string(ports.close(printer.handle));
+    });
+    if (outcome == "no seccomp filter") GTEST_SKIP() << "a seccomp filter cannot be set here";
+    EXPECT_EQ(outcome, "printed 0, written 0, closed " + std::to_string(error::device_timeout));
+    ASSERT_TRUE(spooler->wait_until_jobs_done());
+    EXPECT_EQ(spooler->captured("office"), "January\r\n\fFebruary\r\n\x1a\xff\f");
+    ASSERT_GT(stuck.session(), 0) << "lp never ran";
+    EXPECT_EQ(testing::running_in_session(stuck.session(), std::chrono::seconds(5)), std::vector<pid_t>{});
+}
 
 }  // namespace
 }  // namespace zolt::platform
