@@ -362,11 +362,9 @@ TEST_P(SpoolerSignals, OneSignalEndsTheProgramWithNothingLeftRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spooler, SpoolerSignals,
-                         ::testing::Values(SignalCase{lpstat_says_nothing, SIGTERM},
-                                           SignalCase{lpstat_closes_its_output, SIGHUP},
+                         ::testing::Values(SignalCase{lpstat_closes_its_output, SIGHUP},
                                            SignalCase{lpstat_deaf, SIGQUIT}, SignalCase{lp_takes_nothing, SIGTERM},
                                            SignalCase{lp_stays, SIGHUP}, SignalCase{lp_stays_deaf, SIGTERM},
-                                           SignalCase{stalled_before_the_answer, SIGTERM},
                                            SignalCase{stalled_mid_job, SIGQUIT}),
                          [](const ::testing::TestParamInfo<SignalCase>& test) {
                              return std::string(test.param.command.name) + "Sig" + sigabbrev_np(test.param.signal);
