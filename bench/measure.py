@@ -383,6 +383,14 @@ def table(path):
             f"goal {expected:.0f} = ceil({size:.0f} B / 512); cal -y {f.get('cal_file_writes')}"
             f" for {f.get('cal_file_bytes')} B", met(writes == expected and blocks))
 
+    # A year printed through a private scheduler's queue, beside `cal -y | lp`.
+    zp, cp = num("zolt_printer_wall_ms"), num("cal_printer_wall_ms")
+    if zp is not None and cp is not None:
+        row("printer (spooler): median wall time", f"{zp:,.2f} ms",
+            f"cal -y {YEAR} | lp {cp:,.2f} ms (zolt {zp / cp:.2f}x, goal <= 1.20x)", met(zp <= 1.2 * cp))
+    else:
+        row("printer (spooler): median wall time", "n/a", f.get("printer_failure", "no figures")[:60], "n/a")
+
     # The display on a pseudo-terminal.
     pw, pb, pc = nums("page_writes"), nums("page_bytes"), nums("page_chars")
     if pw and pb and pc:

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The benchmark: zolt writing a year to a file beside Debian's `cal -y`, and
-# zolt on a pseudo-terminal (bytes and writes per page, key echo latency, CPU
-# while waiting). Prints one table. Usage: bench/run.sh [path/to/zolt]
+# The benchmark: zolt writing a year to a file beside Debian's `cal -y`, a
+# year printed through a private CUPS scheduler beside `cal -y | lp`
+# (bench/printer.sh), and zolt on a pseudo-terminal (bytes and writes per
+# page, key echo latency, CPU while waiting). Prints one table.
+# Usage: bench/run.sh [path/to/zolt]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -123,6 +125,9 @@ put zolt_file_blocks_ok "$(awk -v n="$(wc -l < zolt.blocks)" \
   'NR < n && $1 != 512 { bad = 1 } NR == n && ($1 < 1 || $1 > 512) { bad = 1 } END { print bad ? 0 : 1 }' zolt.blocks)"
 detached strace -f -y -qq -e trace=write -e signal=none -o cal.writes cal -y "$year" > cal.txt
 put cal_file_writes "$(grep -cF "/cal.txt>" cal.writes || true)"
+
+echo "measuring: a year printed through a private CUPS scheduler ($runs runs each)..." >&2
+"$here/printer.sh" "$zolt" "$year" "$runs" "$work" >> "$figures"
 
 echo "measuring: the display on a pseudo-terminal (about 10 s)..." >&2
 python3 "$here/measure.py" terminal "$zolt" "$work" "$(command -v strace)" >> "$figures"
