@@ -134,10 +134,18 @@ SpoolerChoice choose_destination(const SpoolerState& state, int port) {
 }
 
 ErrorCode start_spooler_job(int port, int answer_limit_ms, SpoolerJob& job) {
+    if (port < 1 || port > 3) return error::device_unavailable;
     throw_if_ending();
+    // Only what the port's destination needs: for LPT2 and LPT3 the queue
+    // named after the port (lpstat finds it in any letter case); for LPT1
+    // every destination, as without an LPT1 queue the default is taken, and
+    // only the list says whether it accepts jobs, in the same call.
+    const std::string port_queue = "LPT" + std::to_string(port);
+    const char* const every_destination[] = {"lpstat", "-r", "-d", "-a", nullptr};
+    const char* const port_queue_only[] = {"lpstat", "-r", "-a", port_queue.c_str(), nullptr};
     std::string words;
-    const char* const lpstat[] = {"lpstat", "-r", "-d", "-a", nullptr};
-    if (const ErrorCode code = ask_lpstat(lpstat, answer_limit_ms, words); code != error::none) return code;
+    const ErrorCode asked = ask_lpstat(port == 1 ? every_destination : port_queue_only, answer_limit_ms, words);
+    if (asked != error::none) return asked;
     const SpoolerChoice choice = choose_destination(read_spooler_state(words), port);
     if (!choice.available) return error::device_unavailable;
 

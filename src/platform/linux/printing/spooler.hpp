@@ -13,7 +13,9 @@
 
 namespace zolt::platform {
 
-// The spooler as `lpstat -r -d -a` describes it, read in the C locale.
+// The spooler as lpstat describes it, read in the C locale: `lpstat -r -d
+// -a` (every destination), or `lpstat -r -a NAME` (that one alone; nothing
+// when there is none).
 struct SpoolerState {
     struct Destination {
         std::string name;
