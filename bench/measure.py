@@ -389,6 +389,14 @@ def table(path):
         row("FIFO: write(2) to the FIFO", f"{fifo_writes:.0f}" + ("" if whole else f", ONLY {fifo_bytes:.0f} B read"),
             f"goal <= {FIFO_WRITES_GOAL} for the year's {fifo_bytes:.0f} B", met(fifo_writes <= FIFO_WRITES_GOAL and whole))
 
+    # A year printed through a private scheduler's queue, beside `cal -y | lp`.
+    zp, cp = num("zolt_printer_wall_ms"), num("cal_printer_wall_ms")
+    if zp is not None and cp is not None:
+        row("printer (spooler): median wall time", f"{zp:,.2f} ms",
+            f"cal -y {YEAR} | lp {cp:,.2f} ms (zolt {zp / cp:.2f}x, goal <= 1.20x)", met(zp <= 1.2 * cp))
+    else:
+        row("printer (spooler): median wall time", "n/a", f.get("printer_failure", "no figures")[:60], "n/a")
+
     # The display on a pseudo-terminal.
     pw, pb, pc = nums("page_writes"), nums("page_bytes"), nums("page_chars")
     if pw and pb and pc:

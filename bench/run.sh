@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark: zolt writing a year to a file beside Debian's `cal -y`, the
-# same year to a FIFO, and zolt on a pseudo-terminal (bytes and writes per
+# same year to a FIFO, a year printed through a private CUPS scheduler beside
+# `cal -y | lp` (bench/printer.sh), and zolt on a pseudo-terminal (bytes and writes per
 # page, key echo latency, CPU while waiting). Prints one table.
 # Usage: bench/run.sh [path/to/zolt]
 set -euo pipefail
@@ -123,6 +124,9 @@ detached strace -f -y -qq -e trace=write -e signal=none -o zolt.fifo "$zolt" < f
 wait "$reader" || true
 put zolt_fifo_writes "$(grep -cF "/YEAR.FIF>" zolt.fifo || true)"
 put zolt_fifo_bytes "$(stat -c %s fifo.out)"
+
+echo "measuring: a year printed through a private CUPS scheduler ($runs runs each)..." >&2
+"$here/printer.sh" "$zolt" "$year" "$runs" "$work" >> "$figures"
 
 echo "measuring: the display on a pseudo-terminal (about 10 s)..." >&2
 python3 "$here/measure.py" terminal "$zolt" "$work" "$(command -v strace)" >> "$figures"

@@ -2,10 +2,18 @@
 // read into a choice of destination, and jobs given to a private CUPS
 // scheduler whose queues capture the exact bytes they receive.
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -13,6 +21,7 @@
 #include "platform/linux/printing/printers.hpp"
 #include "platform/linux/printing/spooler.hpp"
 #include "platform/linux/process/signals.hpp"
+#include "support/child_process.hpp"
 #include "support/files.hpp"
 #include "support/forked_copy.hpp"
 #include "support/private_spooler.hpp"
@@ -287,6 +296,158 @@ TEST_F(SpoolerJobs, ToldToEndWhileLpTakesNothingTheJobSentSoFarIsSubmitted) {
     EXPECT_GE(printed.size(), 4096u - 1) << "what lp's pipe held";
     EXPECT_LT(printed.size(), job.size() - 1);
     EXPECT_EQ(printed, job.substr(1, printed.size())) << "the job's start, less its form feed";
+}
+
+// Variables of this process's environment set for a while, as the program's
+// commands inherit them; each one's earlier value back at the end.
+class EnvironmentFor {
+  public:
+    explicit EnvironmentFor(const std::map<std::string, std::optional<std::string>>& variables) {
+        for (const auto& [name, value] : variables) {
+            const char* before = std::getenv(name.c_str());
+            earlier_[name] = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    ~EnvironmentFor() {
+        for (const auto& [name, value] : earlier_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    EnvironmentFor(const EnvironmentFor&) = delete;
+    EnvironmentFor& operator=(const EnvironmentFor&) = delete;
+
+  private:
+    std::map<std::string, std::optional<std::string>> earlier_;
+};
+
+// A spooler command that gives no answer: a stand-in that never ends, or
+// the real one with the scheduler stalled (SIGSTOP) before lpstat answers
+// or once lp has the job (the scheduler stalled mid-job).
+enum class Stall { None, BeforeTheAnswer, MidJob };
+// Where the port gives up: lpstat's answer at the open, lp taking the job
+// at a write, lp's end at the close.
+enum class Stage { Open, Write, Close, WriteOrClose };
+
+struct NoAnswer {
+    const char* name;
+    const char* command;  // "lp" or "lpstat"
+    const char* how;      // the stand-in's words
+    Stall stall;
+    Stage stage;
+};
+
+void PrintTo(const NoAnswer& c, std::ostream* os) { *os << c.name; }
+
+class SpoolerWithoutAnswer : public SpoolerJobs, public ::testing::WithParamInterface<NoAnswer> {};
+
+// The port gives up with "Device timeout" where it waited, and nothing the
+// command started is left running, whether it heeds SIGTERM or not.
+TEST_P(SpoolerWithoutAnswer, TimesOutWhereItWaitsAndLeavesNothingRunning) {
+    const NoAnswer& c = GetParam();
+    spooler->add_queue("office");
+    spooler->set_default("office");
+    const testing::StuckCommand stuck(c.command, c.how);
+    const testing::LateLp late;  // in front of the real lp, for a stall mid-job
+    const EnvironmentFor commands(c.stall == Stall::MidJob ? late.environment() : stuck.environment());
+    PrinterDevices devices = spooler_only();
+    devices.spooler_answer_limit_ms = 500;
+    LinuxPrinterPorts ports(devices);
+
+    if (c.stall == Stall::BeforeTheAnswer) spooler->pause();
+    Stage stage = Stage::Open;
+    ErrorCode code = error::none;
+    const OpenedPrinter printer = ports.open(1);
+    if (printer.error != error::none) {
+        code = printer.error;
+    } else {
+        // Where lp is to take nothing, its pipe is shrunk before the first write.
+        if (c.stage == Stage::Write) {
+            EXPECT_TRUE(stuck.wait_until_stuck());
+        }
+        if (c.stall == Stall::MidJob) {
+            EXPECT_TRUE(late.wait_until_started());
+            spooler->pause();
+            late.let_go();
+        }
+        stage = Stage::Write;
+        code = ports.write(printer.handle, std::string(2 << 20, 'x'));
+        const ErrorCode closed = ports.close(printer.handle);
+        if (code == error::none) {
+            stage = Stage::Close;
+            code = closed;
+        }
+    }
+    spooler->resume();
+    EXPECT_EQ(code, error::device_timeout);
+    if (c.stage == Stage::WriteOrClose) {
+        EXPECT_NE(stage, Stage::Open);
+    } else {
+        EXPECT_EQ(stage, c.stage);
+    }
+    const pid_t session = c.stall == Stall::MidJob ? late.session() : stuck.session();
+    ASSERT_GT(session, 0) << "the command never ran";
+    EXPECT_EQ(testing::running_in_session(session, std::chrono::seconds(5)), std::vector<pid_t>{}) << "left running";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spooler, SpoolerWithoutAnswer,
+    ::testing::Values(
+        NoAnswer{"LpstatSaysNothing", "lpstat", "", Stall::None, Stage::Open},
+        NoAnswer{"LpstatClosesItsOutputAndStays", "lpstat", "close-output", Stall::None, Stage::Open},
+        NoAnswer{"LpstatIgnoresSigtermWithAHelper", "lpstat", "deaf,helper", Stall::None, Stage::Open},
+        NoAnswer{"LpTakesNothing", "lp", "", Stall::None, Stage::Write},
+        NoAnswer{"LpTakesNothingIgnoringSigterm", "lp", "deaf,helper", Stall::None, Stage::Write},
+        NoAnswer{"LpTakesTheJobAndStays", "lp", "read-input", Stall::None, Stage::Close},
+        NoAnswer{"LpTakesTheJobAndStaysIgnoringSigterm", "lp", "read-input,deaf,helper", Stall::None, Stage::Close},
+        NoAnswer{"SchedulerStalledBeforeLpstatAnswers", "lpstat", "real", Stall::BeforeTheAnswer, Stage::Open},
+        NoAnswer{"SchedulerStalledMidJob", "lp", "real", Stall::MidJob, Stage::WriteOrClose}),
+    [](const ::testing::TestParamInfo<NoAnswer>& test) { return test.param.name; });
+
+// pidfd_open refused (ENOSYS) from now on in this process and what it
+// starts, as on a kernel before Linux 5.3; false when a filter cannot be set.
+bool refuse_pidfds() {
+    sock_filter rules[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Without pidfds a command's end is polled for: a job is printed and its
+// status read, and a command that gives no answer times out and is ended.
+TEST_F(SpoolerJobs, WithoutPidfdsACommandsEndIsPolledFor) {
+    spooler->add_queue("office");
+    spooler->set_default("office");
+    const testing::StuckCommand stuck("lp", "read-input,deaf");
+    const std::string outcome = testing::in_child([&] {
+        if (!refuse_pidfds()) return std::string("no seccomp filter");
+        std::string result = "printed " + std::to_string(print(1, pages));
+        for (const auto& [name, value] : stuck.environment()) setenv(name.c_str(), value->c_str(), 1);
+        PrinterDevices devices = spooler_only();
+        devices.spooler_answer_limit_ms = 500;
+        LinuxPrinterPorts ports(devices);
+        const OpenedPrinter printer = ports.open(1);
+        if (printer.error != error::none) return result + ", not opened";
+        const ErrorCode written = ports.write(printer.handle, "a year");
+        return result + ", written " + std::to_string(written) + ", closed " +
+               std::to_string(ports.close(printer.handle));
+    });
+    if (outcome == "no seccomp filter") GTEST_SKIP() << "a seccomp filter cannot be set here";
+    EXPECT_EQ(outcome, "printed 0, written 0, closed " + std::to_string(error::device_timeout));
+    ASSERT_TRUE(spooler->wait_until_jobs_done());
+    EXPECT_EQ(spooler->captured("office"), "January\r\n\fFebruary\r\n\x1a\xff\f");
+    ASSERT_GT(stuck.session(), 0) << "lp never ran";
+    EXPECT_EQ(testing::running_in_session(stuck.session(), std::chrono::seconds(5)), std::vector<pid_t>{});
 }
 
 }  // namespace

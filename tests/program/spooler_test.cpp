@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <regex>
@@ -22,6 +23,7 @@
 #include "support/output_text.hpp"
 #include "support/private_spooler.hpp"
 #include "support/program_run.hpp"
+#include "support/pty_session.hpp"
 #include "support/transcript.hpp"
 
 namespace zolt::testing {
@@ -349,6 +351,186 @@ TEST_F(SpoolerPrinting, ToldToEndWhileLpHoldsTheJobLeavesNoJobHeld) {
         EXPECT_TRUE(printed == year_job()) << "printed " << printed.size() << " bytes";
     }
     EXPECT_EQ(escaped(zolt.output()), escaped(printer_transcript("1")));
+}
+
+// Spooler commands that give no answer: a stand-in that never ends, or the
+// real one with the scheduler stalled (SIGSTOP) before lpstat answers or
+// once lp has the job.
+enum class Stall { None, BeforeTheAnswer, MidJob };
+
+struct Unanswered {
+    const char* name;
+    const char* command;  // "lp" or "lpstat"
+    const char* how;      // the stand-in's words
+    Stall stall;
+};
+
+void PrintTo(const Unanswered& u, std::ostream* os) { *os << u.name; }
+
+const Unanswered lpstat_says_nothing{"LpstatSaysNothing", "lpstat", "", Stall::None};
+const Unanswered lpstat_closes_its_output{"LpstatClosesItsOutputAndStays", "lpstat", "close-output", Stall::None};
+const Unanswered lpstat_deaf{"LpstatIgnoresSigtermWithAHelper", "lpstat", "deaf,helper", Stall::None};
+const Unanswered lp_takes_nothing{"LpTakesNothingIgnoringSigtermWithAHelper", "lp", "deaf,helper", Stall::None};
+const Unanswered lp_stays{"LpTakesTheJobAndStays", "lp", "read-input", Stall::None};
+const Unanswered lp_stays_deaf{"LpTakesTheJobAndStaysIgnoringSigterm", "lp", "read-input,deaf", Stall::None};
+const Unanswered stalled_before_the_answer{"SchedulerStalledBeforeLpstatAnswers", "lpstat", "real",
+                                           Stall::BeforeTheAnswer};
+const Unanswered stalled_mid_job{"SchedulerStalledMidJob", "lp", "", Stall::MidJob};
+
+// The program printing on LPT1 while a command gives no answer, and the
+// session of that command.
+class SpoolerWithoutAnswer : public SpoolerPrinting {
+  protected:
+    // Starts the program, which may have arguments, with its input closed.
+    std::unique_ptr<ChildProcess> start(const Unanswered& u, const std::filesystem::path& program,
+                                        const std::vector<std::string>& arguments) {
+        default_office(*spooler);
+        stuck_ = std::make_unique<StuckCommand>(u.command, u.how);
+        mid_job_ = u.stall == Stall::MidJob;
+        if (u.stall == Stall::BeforeTheAnswer) spooler->pause();
+        RunOptions run = options(1, mid_job_ ? late_.environment() : stuck_->environment());
+        run.arguments = arguments;
+        auto zolt = std::make_unique<ChildProcess>(program, run);
+        zolt->close_input();
+        if (mid_job_) {
+            EXPECT_TRUE(late_.wait_until_started());
+            spooler->pause();
+            late_.let_go();
+        }
+        return zolt;
+    }
+    // Waits until the command has done what it was told and waits for good.
+    void wait_until_stuck() {
+        if (mid_job_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // lp meets the stalled scheduler
+        } else {
+            EXPECT_TRUE(stuck_->wait_until_stuck());
+        }
+    }
+    // Whatever of the command's session still runs, once it has had time to go.
+    std::vector<pid_t> left_running() {
+        spooler->resume();
+        const pid_t session = mid_job_ ? late_.session() : stuck_->session();
+        EXPECT_GT(session, 0) << "the command never ran";
+        return running_in_session(session, std::chrono::seconds(5));
+    }
+
+  private:
+    std::unique_ptr<StuckCommand> stuck_;
+    LateLp late_;
+    bool mid_job_ = false;
+};
+
+class SpoolerTimeouts : public SpoolerWithoutAnswer, public ::testing::WithParamInterface<Unanswered> {};
+
+// With the time limit shortened to a second: "Device timeout" where the
+// program waited (the port answer, a write, the close), the command ended.
+TEST_P(SpoolerTimeouts, AreADeviceTimeoutWithNothingLeftRunning) {
+    const auto zolt = start(GetParam(), ZOLT_PRINTER_EXECUTABLE, {"", "", "", "1000"});
+    const std::optional<ChildEnd> end = zolt->wait_for_end();
+    ASSERT_TRUE(end) << "the program hangs";
+    EXPECT_EQ(end->status, 255) << describe(*end);
+    EXPECT_EQ(escaped(mask_addresses(zolt->output())), escaped(printer_transcript("1") + report("Device timeout")));
+    EXPECT_EQ(zolt->error_output(), "");
+    EXPECT_EQ(left_running(), std::vector<pid_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Spooler, SpoolerTimeouts,
+                         ::testing::Values(lpstat_says_nothing, lpstat_closes_its_output, lp_takes_nothing, lp_stays,
+                                           stalled_before_the_answer, stalled_mid_job),
+                         [](const ::testing::TestParamInfo<Unanswered>& test) { return test.param.name; });
+
+struct SignalCase {
+    Unanswered command;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.command.name << " " << sigabbrev_np(c.signal); }
+
+class SpoolerSignals : public SpoolerWithoutAnswer, public ::testing::WithParamInterface<SignalCase> {};
+
+// With the real time limit: one signal while the command gives no answer
+// ends the program by that signal within a few seconds, with no report,
+// and the command ended too.
+TEST_P(SpoolerSignals, OneSignalEndsTheProgramWithNothingLeftRunning) {
+    const SignalCase& c = GetParam();
+    const auto zolt = start(c.command, ZOLT_EXECUTABLE, {});
+    wait_until_stuck();
+    ASSERT_EQ(kill(zolt->pid(), c.signal), 0);
+    const std::optional<ChildEnd> end = zolt->wait_for_end(std::chrono::seconds(15));
+    ASSERT_TRUE(end) << "one " << sigabbrev_np(c.signal) << " did not end the program";
+    EXPECT_EQ(end->signal, c.signal) << describe(*end);
+    EXPECT_EQ(escaped(zolt->output()), escaped(printer_transcript("1")));
+    EXPECT_EQ(zolt->error_output(), "");
+    EXPECT_EQ(left_running(), std::vector<pid_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Spooler, SpoolerSignals,
+                         ::testing::Values(SignalCase{lpstat_closes_its_output, SIGHUP},
+                                           SignalCase{lpstat_deaf, SIGQUIT}, SignalCase{lp_takes_nothing, SIGTERM},
+                                           SignalCase{lp_stays, SIGHUP}, SignalCase{lp_stays_deaf, SIGTERM},
+                                           SignalCase{stalled_mid_job, SIGQUIT}),
+                         [](const ::testing::TestParamInfo<SignalCase>& test) {
+                             return std::string(test.param.command.name) + "Sig" + sigabbrev_np(test.param.signal);
+                         });
+
+// At a terminal: the program ends with the terminal's modes as they were,
+// by one SIGTERM while lp takes nothing, and after a "Device timeout" report
+// and its key.
+class SpoolerAtATerminal : public SpoolerPrinting {
+  protected:
+    // The year to LPT1, typed at the terminal, with the program and
+    // environment given.
+    std::unique_ptr<PtySession> print_at_terminal(const std::filesystem::path& program,
+                                                  const std::vector<std::string>& arguments,
+                                                  const StuckCommand& stuck) {
+        RunOptions run = options(1, stuck.environment());
+        run.arguments = arguments;
+        auto session = std::make_unique<PtySession>(program, run);
+        EXPECT_TRUE(session->wait_for_text(transcript::year_prompt));
+        session->type("2024\r");
+        EXPECT_TRUE(session->wait_for_text(transcript::destination_prompt));
+        session->type("p\r");
+        EXPECT_TRUE(session->wait_for_text(transcript::printer_prompt));
+        session->type("1\r");
+        return session;
+    }
+
+    static void expect_restored(PtySession& session) {
+        session.terminal().drain(std::chrono::milliseconds(50));
+        EXPECT_TRUE(session.terminal().settings_unchanged()) << "the terminal's modes were not restored";
+        for (const std::string_view restore : {"\x1b[r", "\x1b[?7h", "\x1b[?25h"}) {
+            EXPECT_NE(session.terminal().received().find(restore), std::string::npos) << escaped(restore);
+        }
+        EXPECT_EQ(session.error_output(), "");
+    }
+};
+
+TEST_F(SpoolerAtATerminal, OneSigtermWhileLpTakesNothing) {
+    default_office(*spooler);
+    const StuckCommand lp("lp", "deaf,helper");
+    const auto session = print_at_terminal(ZOLT_EXECUTABLE, {}, lp);
+    ASSERT_TRUE(lp.wait_until_stuck());
+    ASSERT_EQ(kill(session->pid(), SIGTERM), 0);
+    const std::optional<ChildEnd> end = session->wait_for_end(std::chrono::seconds(15));
+    ASSERT_TRUE(end) << "one SIGTERM did not end the program";
+    EXPECT_EQ(end->signal, SIGTERM) << describe(*end);
+    expect_restored(*session);
+    EXPECT_EQ(running_in_session(lp.session(), std::chrono::seconds(5)), std::vector<pid_t>{});
+}
+
+TEST_F(SpoolerAtATerminal, ADeviceTimeoutWhileLpstatSaysNothing) {
+    const StuckCommand lpstat("lpstat", "");
+    const auto session = print_at_terminal(ZOLT_PRINTER_EXECUTABLE, {"", "", "", "1000"}, lpstat);
+    ASSERT_TRUE(session->wait_for_text("Device timeout in module ZOLT"));
+    ASSERT_TRUE(session->wait_for_text("Hit any key to return to system"));
+    EXPECT_EQ(running_in_session(lpstat.session(), std::chrono::seconds(5)), std::vector<pid_t>{})
+        << "lpstat still runs while the report waits for its key";
+    session->type("x");
+    const std::optional<ChildEnd> end = session->wait_for_end(std::chrono::seconds(15));
+    ASSERT_TRUE(end) << "the program did not end after the key";
+    EXPECT_EQ(end->status, 255) << describe(*end);
+    expect_restored(*session);
 }
 
 }  // namespace

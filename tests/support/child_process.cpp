@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -277,13 +276,63 @@ std::string describe(const ChildEnd& end) {
     return "signal " + std::to_string(end.signal);
 }
 
-char process_state(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // pid (name) state ...: the name may hold blanks and parentheses.
+namespace {
+
+// The state letter and the session of a /proc/<pid>/stat text.
+struct StatFields {
+    char state = 0;
+    long session = -1;
+};
+
+StatFields stat_fields(const std::string& text) {
+    // pid (name) state ppid pgrp session ...: the name may hold blanks and parentheses.
     const std::size_t close = text.rfind(')');
-    if (close == std::string::npos || close + 2 >= text.size()) return 0;
-    return text[close + 2];
+    if (close == std::string::npos || close + 2 >= text.size()) return {};
+    std::istringstream rest(text.substr(close + 2));
+    StatFields fields;
+    long parent = 0;
+    long group = 0;
+    rest >> fields.state >> parent >> group >> fields.session;
+    return fields;
 }
+
+// A /proc file's text; empty once the process has gone, even mid-read.
+std::string read_text(const std::filesystem::path& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char block[1024];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) text.append(block, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+std::vector<pid_t> running_now(pid_t session) {
+    std::vector<pid_t> found;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", failure)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const StatFields fields = stat_fields(read_text(entry.path() / "stat"));
+        if (fields.session == session && fields.state != 'Z' && fields.state != 0) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<pid_t> running_in_session(pid_t session, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<pid_t> found = running_now(session);
+    while (!found.empty() && std::chrono::steady_clock::now() < deadline) {
+        sleep_briefly();
+        found = running_now(session);
+    }
+    return found;
+}
+
+char process_state(pid_t pid) { return stat_fields(read_text("/proc/" + std::to_string(pid) + "/stat")).state; }
 
 }  // namespace zolt::testing

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -80,5 +81,10 @@ std::string describe(const ChildEnd& end);
 // The state letter of /proc/<pid>/stat ('R', 'S', 'Z', ...); 0 when the
 // process is gone.
 char process_state(pid_t pid);
+
+// The processes of the session (its leader's process id) that still run
+// (zombies, which have ended, left out); waits up to `limit` for there to be
+// none, so that one just sent SIGKILL has time to go.
+std::vector<pid_t> running_in_session(pid_t session, std::chrono::milliseconds limit = std::chrono::milliseconds(0));
 
 }  // namespace zolt::testing

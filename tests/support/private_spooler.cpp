@@ -1,5 +1,6 @@
 #include "support/private_spooler.hpp"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -39,6 +40,13 @@ bool answers(const fs::path& socket_path) {
     const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return connected;
+}
+
+// The process id a stand-in wrote to the file; -1 while there is none.
+pid_t pid_in(const fs::path& file) {
+    if (!fs::exists(file)) return -1;
+    const std::string text = read_file(file);
+    return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -186,6 +194,10 @@ void PrivateSpooler::stop() {
     cupsd_.reset();
 }
 
+void PrivateSpooler::pause() const { kill(cupsd_->pid(), SIGSTOP); }
+
+void PrivateSpooler::resume() const { kill(cupsd_->pid(), SIGCONT); }
+
 LateLp::LateLp() {
     fs::create_directory(directory_.path / "bin");
     fs::create_symlink(ZOLT_LATE_LP_EXECUTABLE, directory_.path / "bin/lp");
@@ -209,8 +221,40 @@ bool LateLp::wait_until_started(std::chrono::milliseconds limit) const {
 
 void LateLp::let_go() const { write_file(directory_.path / "go", ""); }
 
+pid_t LateLp::session() const { return pid_in(directory_.path / "started"); }
+
 std::string LateLp::arguments() const {
     return fs::exists(directory_.path / "arguments") ? read_file(directory_.path / "arguments") : std::string();
 }
+
+StuckCommand::StuckCommand(std::string name, std::string how) : name_(std::move(name)), how_(std::move(how)) {
+    fs::create_directory(directory_.path / "bin");
+    fs::create_symlink(ZOLT_STUCK_COMMAND_EXECUTABLE, directory_.path / "bin" / name_);
+}
+
+StuckCommand::~StuckCommand() {
+    if (const pid_t session = this->session(); session > 0) {
+        for (const pid_t pid : running_in_session(session)) kill(pid, SIGKILL);
+    }
+}
+
+std::map<std::string, std::optional<std::string>> StuckCommand::environment() const {
+    const char* path = std::getenv("PATH");
+    return {{"PATH", (directory_.path / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+            {"ZOLT_STUCK_DIR", directory_.path.string()},
+            {"ZOLT_STUCK_HOW", how_},
+            {"ZOLT_REAL_COMMAND", system_command(name_).string()}};
+}
+
+bool StuckCommand::wait_until_stuck(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (session() < 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+pid_t StuckCommand::session() const { return pid_in(directory_.path / (name_ + ".pid")); }
 
 }  // namespace zolt::testing

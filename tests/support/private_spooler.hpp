@@ -69,6 +69,9 @@ class PrivateSpooler {
 
     // The scheduler ends; its queues stay configured but nothing answers.
     void stop();
+    // The scheduler stalls (SIGSTOP): connections are taken, never answered.
+    void pause() const;
+    void resume() const;
 
     const std::filesystem::path& directory() const { return directory_.path; }
 
@@ -90,9 +93,38 @@ class LateLp {
     void let_go() const;
     // lp's arguments, separated by blanks.
     std::string arguments() const;
+    // lp's process id, which is its session's (the stand-in becomes lp in
+    // the same process); -1 before it started.
+    pid_t session() const;
 
   private:
     TemporaryDirectory directory_;
+};
+
+// A spooler command that never ends (tests/program_support/stuck_command),
+// found as `name` ("lp" or "lpstat") by a program run with environment():
+// `how` is its list of words (close-output, read-input, deaf, helper; or
+// real, for the real command, whose session is then known). What is left
+// of its session goes when this does.
+class StuckCommand {
+  public:
+    StuckCommand(std::string name, std::string how);
+    ~StuckCommand();
+    StuckCommand(const StuckCommand&) = delete;
+    StuckCommand& operator=(const StuckCommand&) = delete;
+
+    // PATH with the stand-in first, and what it is to do.
+    std::map<std::string, std::optional<std::string>> environment() const;
+    // Waits until the stand-in has done what it was told and waits for
+    // good; false when it did not within `limit`.
+    bool wait_until_stuck(std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    // Its process id, which is its session's; -1 before it is stuck.
+    pid_t session() const;
+
+  private:
+    TemporaryDirectory directory_;
+    std::string name_;
+    std::string how_;
 };
 
 // The path of a command in the usual system directories; empty when none.

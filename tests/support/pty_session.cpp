@@ -5,9 +5,13 @@ namespace {
 
 constexpr std::string_view cursor_request = "\x1b[6n";
 
-RunOptions on_terminal(const PseudoTerminal& terminal, bool hangup_ignored) {
-    RunOptions options;
+RunOptions on_terminal(const PseudoTerminal& terminal, RunOptions options) {
     options.terminal = terminal.device_path();
+    return options;
+}
+
+RunOptions with_hangup(bool hangup_ignored) {
+    RunOptions options;
     options.hangup_ignored = hangup_ignored;
     return options;
 }
@@ -15,8 +19,11 @@ RunOptions on_terminal(const PseudoTerminal& terminal, bool hangup_ignored) {
 }  // namespace
 
 PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns, int rows)
+    : PtySession(program, with_hangup(hangup_ignored), columns, rows) {}
+
+PtySession::PtySession(const std::filesystem::path& program, RunOptions options, int columns, int rows)
     : terminal_(PseudoTerminal::Mode::AsOpened, columns, rows),
-      program_(program, on_terminal(terminal_, hangup_ignored)) {}
+      program_(program, on_terminal(terminal_, std::move(options))) {}
 
 bool PtySession::wait_for_text(std::string_view text, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -20,6 +20,8 @@ class PtySession {
     // An 80 x 25 terminal unless told otherwise; `hangup_ignored` starts the
     // program with SIGHUP ignored, as under nohup.
     PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns = 80, int rows = 25);
+    // With the arguments and environment of `options`, whose terminal is this one.
+    PtySession(const std::filesystem::path& program, RunOptions options, int columns = 80, int rows = 25);
 
     pid_t pid() const { return program_.pid(); }
     void type(std::string_view keys) { terminal_.type(keys); }

@@ -66,7 +66,8 @@ OpenedPrinter LinuxPrinterPorts::open(int port) {
     }
     if (!devices.spooler) return {-1, false, error::device_unavailable};
     SpoolerJob job;
-    if (const ErrorCode code = start_spooler_job(port, job); code != error::none) return {-1, false, code};
+    if (const ErrorCode code = start_spooler_job(port, devices.spooler_answer_limit_ms, job); code != error::none)
+        return {-1, false, code};
     jobs.push_back(job);
     return {job.input, true, error::none};
 }
@@ -82,10 +83,10 @@ ErrorCode LinuxPrinterPorts::write(int handle, std::string_view bytes) {
 }
 
 ErrorCode LinuxPrinterPorts::close(int handle) {
-    if (SpoolerJob* job = find_job(jobs, handle)) {
-        const ErrorCode code = finish_spooler_job(*job);
-        std::erase_if(jobs, [](const SpoolerJob& finished) { return finished.lp < 0; });
-        return code;
+    if (SpoolerJob* found = find_job(jobs, handle)) {
+        SpoolerJob job = *found;  // no longer open, however its end goes
+        std::erase_if(jobs, [handle](const SpoolerJob& open) { return open.input == handle; });
+        return finish_spooler_job(job);
     }
     raw_devices.restore(handle);
     ::close(handle);

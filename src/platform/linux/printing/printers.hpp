@@ -13,11 +13,13 @@
 
 namespace zolt::platform {
 
-// For each port 1..3 (index 0..2) the device paths tried in order, and
-// whether a port without a device prints through the spooler.
+// For each port 1..3 (index 0..2) the device paths tried in order,
+// whether a port without a device prints through the spooler, and how long
+// a spooler command may give no answer (see spooler.hpp).
 struct PrinterDevices {
     std::array<std::vector<std::string>, 3> paths;
     bool spooler = false;
+    int spooler_answer_limit_ms = platform::spooler_answer_limit_ms;
 };
 
 // /dev/lp(n-1), then /dev/usb/lp(n-1), then the spooler.

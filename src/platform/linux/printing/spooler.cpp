@@ -2,20 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <optional>
 
 #include "platform/linux/process/handles.hpp"
 #include "platform/linux/process/signals.hpp"
-
-extern char** environ;
 
 namespace zolt::platform {
 
@@ -23,6 +17,8 @@ namespace {
 
 constexpr char form_feed = 12;
 constexpr std::size_t most_lpstat_output = 1 << 20;
+// Told to end, lp has this long to submit what it was given before it is ended.
+constexpr int submit_grace_ms = 2000;
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -55,103 +51,44 @@ std::optional<Pipe> make_pipe() {
     return std::nullopt;
 }
 
-// Starts a spooler command in a session of its own, with `input` as its
-// standard input and `output` as its standard output (-1: /dev/null), and
-// its standard error on /dev/null: nothing it says reaches the screen, it
-// has no terminal to ask a password on, and a signal meant for the program
-// (a break, a hang-up, one sent to the program's process group) does not
-// cut its job short. The signals the program ignores are its defaults
-// again. `c_locale`: its words in the C locale, whatever the user's is.
-pid_t spawn(const char* const argv[], int input, int output, bool c_locale) {
-    // Started with SIGCHLD ignored, the program could not learn lp's status.
-    std::signal(SIGCHLD, SIG_DFL);
-    std::vector<char*> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!c_locale || std::strncmp(*entry, "LC_ALL=", 7) != 0) environment.push_back(*entry);
-    }
-    static char c_locale_entry[] = "LC_ALL=C";
-    if (c_locale) environment.push_back(c_locale_entry);
-    environment.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    if (input >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, input, 0);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    }
-    if (output >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, output, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal_number : {SIGINT, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, signal_number);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    pid_t pid = -1;
-    const int failed =
-        posix_spawnp(&pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return failed == 0 ? pid : -1;
-}
-
-// The child's end; true when it exited with status 0.
-bool wait_for(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// What lpstat says of the scheduler, the default destination and every
-// destination's acceptance; nullopt when it cannot be started. An ending
-// signal while it runs ends it and throws Terminated.
-std::optional<std::string> ask_lpstat() {
-    const std::optional<Pipe> pipe = make_pipe();
-    if (!pipe) return std::nullopt;
-    const char* const argv[] = {"lpstat", "-r", "-d", "-a", nullptr};
-    const pid_t lpstat = spawn(argv, -1, pipe->write_end, true);
-    ::close(pipe->write_end);
-    if (lpstat < 0) {
-        ::close(pipe->read_end);
-        return std::nullopt;
-    }
-    std::string output;
+// Reads the descriptor to its end, beside the signals, until the deadline;
+// false when the deadline or an ending signal came first.
+bool read_to_end(int fd, Deadline deadline, std::string& bytes) {
     std::array<char, 4096> block;
     for (;;) {
-        if (ending_signal() != 0) {
-            kill(lpstat, SIGTERM);
-            ::close(pipe->read_end);
-            wait_for(lpstat);
-            throw_if_ending();
-        }
-        const short ready = wait_beside_signals(pipe->read_end, POLLIN, -1);
+        const int left = milliseconds_left(deadline);
+        if (left == 0 || ending_signal() != 0) return false;
+        const short ready = wait_beside_signals(fd, POLLIN, left);
         if (!(ready & (POLLIN | POLLHUP | POLLERR))) continue;
-        const ssize_t n = ::read(pipe->read_end, block.data(), block.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (output.size() < most_lpstat_output) output.append(block.data(), static_cast<std::size_t>(n));
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return true;
+        if (bytes.size() < most_lpstat_output) bytes.append(block.data(), static_cast<std::size_t>(n));
     }
-    ::close(pipe->read_end);
-    wait_for(lpstat);  // lpstat's status says nothing: it is 0 even without a scheduler
-    return output;
 }
 
-// Waits until lp takes bytes again; throws Terminated when told to end.
-void wait_until_taken(int fd) {
-    wait_beside_signals(fd, POLLOUT, -1);
+// What lpstat says, in `words`, once it has said all and ended:
+// error::device_unavailable when it cannot be started, error::device_timeout
+// (and lpstat ended) when it has not within the limit. An ending signal
+// meanwhile ends lpstat and throws Terminated.
+ErrorCode ask_lpstat(const char* const argv[], int answer_limit_ms, std::string& words) {
+    const std::optional<Pipe> pipe = make_pipe();
+    if (!pipe) return error::device_unavailable;
+    std::optional<ChildCommand> lpstat = start_command(argv, -1, pipe->write_end, true);
+    ::close(pipe->write_end);
+    if (!lpstat) {
+        ::close(pipe->read_end);
+        return error::device_unavailable;
+    }
+    fcntl(pipe->read_end, F_SETFL, fcntl(pipe->read_end, F_GETFL) | O_NONBLOCK);
+    const Deadline deadline = deadline_in(answer_limit_ms);
+    const bool said_all = read_to_end(pipe->read_end, deadline, words);
+    ::close(pipe->read_end);
+    // Its status says nothing: it is 0 even without a scheduler.
+    if (said_all && wait_for_command(*lpstat, deadline)) return error::none;
+    end_command(*lpstat);
     throw_if_ending();
+    return error::device_timeout;
 }
 
 }  // namespace
@@ -196,10 +133,20 @@ SpoolerChoice choose_destination(const SpoolerState& state, int port) {
     return chosen == nullptr || chosen->accepting ? SpoolerChoice{true, ""} : SpoolerChoice{};
 }
 
-ErrorCode start_spooler_job(int port, SpoolerJob& job) {
-    const std::optional<std::string> words = ask_lpstat();
-    if (!words) return error::device_unavailable;
-    const SpoolerChoice choice = choose_destination(read_spooler_state(*words), port);
+ErrorCode start_spooler_job(int port, int answer_limit_ms, SpoolerJob& job) {
+    if (port < 1 || port > 3) return error::device_unavailable;
+    throw_if_ending();
+    // Only what the port's destination needs: for LPT2 and LPT3 the queue
+    // named after the port (lpstat finds it in any letter case); for LPT1
+    // every destination, as without an LPT1 queue the default is taken, and
+    // only the list says whether it accepts jobs, in the same call.
+    const std::string port_queue = "LPT" + std::to_string(port);
+    const char* const every_destination[] = {"lpstat", "-r", "-d", "-a", nullptr};
+    const char* const port_queue_only[] = {"lpstat", "-r", "-a", port_queue.c_str(), nullptr};
+    std::string words;
+    const ErrorCode asked = ask_lpstat(port == 1 ? every_destination : port_queue_only, answer_limit_ms, words);
+    if (asked != error::none) return asked;
+    const SpoolerChoice choice = choose_destination(read_spooler_state(words), port);
     if (!choice.available) return error::device_unavailable;
 
     const std::optional<Pipe> pipe = make_pipe();
@@ -216,15 +163,15 @@ ErrorCode start_spooler_job(int port, SpoolerJob& job) {
                                  "page-right=36", "-o", "page-bottom=36", "-t", "zolt"})
         argv.push_back(argument);
     argv.push_back(nullptr);
-    const pid_t lp = spawn(argv.data(), pipe->read_end, -1, false);
+    const std::optional<ChildCommand> lp = start_command(argv.data(), pipe->read_end, -1, false);
     ::close(pipe->read_end);
-    if (lp < 0) {
+    if (!lp) {
         ::close(pipe->write_end);
         return error::device_unavailable;
     }
     // Only this end waits in poll; lp's end stays blocking.
     fcntl(pipe->write_end, F_SETFL, fcntl(pipe->write_end, F_GETFL) | O_NONBLOCK);
-    job = {lp, pipe->write_end, false};
+    job = SpoolerJob{*lp, pipe->write_end, answer_limit_ms, false, false};
     return error::none;
 }
 
@@ -233,14 +180,22 @@ ErrorCode write_spooler_job(SpoolerJob& job, std::string_view bytes) {
         job.begun = true;
         if (bytes.front() == form_feed) bytes.remove_prefix(1);
     }
+    std::optional<Deadline> deadline;  // for lp to take more, from when it took nothing
     while (!bytes.empty()) {
         const ssize_t n = ::write(job.input, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
+            deadline.reset();
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Once told to end, the job keeps what lp has taken.
             if (ending_signal() != 0) return error::device_timeout;
-            wait_until_taken(job.input);
+            if (!deadline) deadline = deadline_in(job.answer_limit_ms);
+            if (milliseconds_left(*deadline) == 0) {
+                job.stuck = true;
+                return error::device_timeout;
+            }
+            wait_beside_signals(job.input, POLLOUT, milliseconds_left(*deadline));
+            throw_if_ending();
         } else if (n < 0 && errno != EINTR) {
             return error::device_fault;  // lp closed its input early (EPIPE)
         }
@@ -249,11 +204,23 @@ ErrorCode write_spooler_job(SpoolerJob& job, std::string_view bytes) {
 }
 
 ErrorCode finish_spooler_job(SpoolerJob& job) {
-    if (job.lp < 0) return error::none;
+    if (job.input < 0) return error::none;
     ::close(job.input);
-    const bool submitted = wait_for(job.lp);
+    SpoolerJob closed = job;
     job = SpoolerJob{};
-    return submitted ? error::none : error::device_fault;
+    if (closed.stuck) {
+        end_command(closed.lp);
+        return error::device_timeout;
+    }
+    const bool ending_before = ending_signal() != 0;
+    bool ended = wait_for_command(closed.lp, deadline_in(ending_before ? submit_grace_ms : closed.answer_limit_ms));
+    if (!ended && !ending_before && ending_signal() != 0) {
+        ended = wait_for_command(closed.lp, deadline_in(submit_grace_ms));
+    }
+    if (!ended) end_command(closed.lp);
+    if (!ending_before) throw_if_ending();
+    if (!ended) return error::device_timeout;
+    return exited_well(closed.lp) ? error::none : error::device_fault;
 }
 
 }  // namespace zolt::platform
