@@ -34,7 +34,7 @@ void resize_before_the_change(ScriptedHost& scripted, int columns, int rows) {
     scripted.keyboard.on_wait = [&scripted, columns, rows] {
         for (const auto& batch : scripted.keyboard.batches) {
             if (batch.empty()) continue;
-            if (batch.front() == platform::display_changed_key) scripted.display.resize(columns, rows);
+            if (batch.front() == testing::display_changed) scripted.display.resize(columns, rows);
             return;
         }
     };
@@ -129,8 +129,8 @@ TEST(DisplayChange, ThePauseGoesOnAndAnyKeyEndsIt) {
     Console console = start_console(scripted.host);
     screen_move_cursor(console.screen, 24, 1);
     screen_write(console.screen, "More:");
-    scripted.keyboard.type({platform::display_changed_key});
-    scripted.keyboard.type({platform::untypeable_key});
+    scripted.keyboard.type({testing::display_changed});
+    scripted.keyboard.type({testing::untypeable});
     resize_before_the_change(scripted, 60, 15);
     pause_for_key(console);
     EXPECT_FALSE(scripted.keyboard.keys_left());
@@ -144,7 +144,7 @@ TEST(UntypeableKey, RingsTheBellInALineAndTypesNothing) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
     scripted.keyboard.type("ab");
-    scripted.keyboard.type({platform::untypeable_key});
+    scripted.keyboard.type({testing::untypeable});
     scripted.keyboard.type({testing::keys::enter});
     EXPECT_EQ(read_line(console), "ab");
     EXPECT_EQ(scripted.display.bells, 1);
@@ -170,7 +170,7 @@ TEST_P(EditedLineAfterAChange, IsDrawnAgainFromItsStart) {
     write_console_text(console, "Name? ");
     const std::string typed(100, 'w');
     scripted.keyboard.type(typed);
-    scripted.keyboard.type({platform::display_changed_key});
+    scripted.keyboard.type({testing::display_changed});
     scripted.keyboard.type("!");
     scripted.keyboard.type({testing::keys::enter});
     resize_before_the_change(scripted, e.columns, e.rows);

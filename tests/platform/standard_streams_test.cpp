@@ -36,6 +36,9 @@ struct Pipe {
     int fds[2];
 };
 
+InputByte byte(char value) { return {InputByte::Kind::Byte, static_cast<std::uint8_t>(value)}; }
+const InputByte end_of_input{InputByte::Kind::End};
+
 TEST(LinuxStreams, ReadsStandardInputByteByByteToItsEnd) {
     Pipe in;
     const std::string bytes = "20\r\n" + std::string(70000, 'x') + std::string(1, '\0') + "\xff";
@@ -43,7 +46,7 @@ TEST(LinuxStreams, ReadsStandardInputByteByByteToItsEnd) {
     LinuxStreams streams(in.fds[0], 1);
     // Written in two parts, so that reading takes several pieces.
     ASSERT_EQ(::write(in.fds[1], bytes.data(), 4), 4);
-    EXPECT_EQ(streams.read_byte(), '2');
+    EXPECT_EQ(streams.read_byte(), byte('2'));
     read_back += '2';
     const pid_t writer = fork();
     if (writer == 0) {
@@ -51,15 +54,16 @@ TEST(LinuxStreams, ReadsStandardInputByteByByteToItsEnd) {
         _exit(0);
     }
     in.close_write();
-    while (const std::optional<std::uint8_t> byte = streams.read_byte()) read_back += static_cast<char>(*byte);
+    for (InputByte next = streams.read_byte(); next.kind == InputByte::Kind::Byte; next = streams.read_byte())
+        read_back += static_cast<char>(next.byte);
     waitpid(writer, nullptr, 0);
     EXPECT_EQ(read_back, bytes);
-    EXPECT_EQ(streams.read_byte(), std::nullopt);
+    EXPECT_EQ(streams.read_byte(), end_of_input);
 }
 
 TEST(LinuxStreams, AClosedStandardInputHasEnded) {
     LinuxStreams streams(-1, 1);
-    EXPECT_EQ(streams.read_byte(), std::nullopt);
+    EXPECT_EQ(streams.read_byte(), end_of_input);
 }
 
 TEST(LinuxStreams, CollectsOutputUntilFlushedOrInputIsAwaited) {
@@ -69,7 +73,7 @@ TEST(LinuxStreams, CollectsOutputUntilFlushedOrInputIsAwaited) {
     streams.write("? ");
     EXPECT_EQ(out.drain(), "");
     in.close_write();
-    EXPECT_EQ(streams.read_byte(), std::nullopt);
+    EXPECT_EQ(streams.read_byte(), end_of_input);
     EXPECT_EQ(out.drain(), "Year(1899-2031)? ");
     streams.write(std::string("\r\n\0", 3));
     streams.flush();

@@ -344,8 +344,8 @@ TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheNextWaitTakesItAgain) {
         // again), which comes before the keys still queued.
         bool told = false;
         const auto next_key = [&] {
-            Key key = host.keyboard.wait();
-            for (; key == display_changed_key; key = host.keyboard.wait()) told = true;
+            KeyboardEvent key = host.keyboard.wait();
+            for (; key.kind == KeyboardEvent::Kind::DisplayChanged; key = host.keyboard.wait()) told = true;
             return key;
         };
         checks.expect(next_key() == Key{26, 44}, 10);  // Ctrl-Z typed is a key

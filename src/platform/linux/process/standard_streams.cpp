@@ -45,7 +45,7 @@ bool LinuxStreams::input_is_console() {
     return *input_console;
 }
 
-std::optional<std::uint8_t> LinuxStreams::read_byte() {
+InputByte LinuxStreams::read_byte() {
     flush();  // a prompt is seen before its answer is awaited
     if (input_fd < 0) input_ended = true;
     while (!input_ended) {
@@ -54,11 +54,11 @@ std::optional<std::uint8_t> LinuxStreams::read_byte() {
         if (ready == 0) continue;  // woken by another signal
         unsigned char byte;
         const ssize_t n = ::read(input_fd, &byte, 1);
-        if (n == 1) return byte;
+        if (n == 1) return {InputByte::Kind::Byte, byte};
         // Closed or unreadable counts as its end; an interruption is tried again.
         if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = true;
     }
-    return std::nullopt;
+    return {};
 }
 
 void LinuxStreams::write(std::string_view bytes) {

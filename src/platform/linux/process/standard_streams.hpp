@@ -17,9 +17,9 @@ struct LinuxStreams final : StandardStreams {
     bool output_is_console() override;
     bool input_is_console() override;
     // One byte per read(2), so input shared with whatever runs after the
-    // program is never taken beyond what the program uses; nullopt at the end
-    // of input and when it cannot be read.
-    std::optional<std::uint8_t> read_byte() override;
+    // program is never taken beyond what the program uses; the end at the
+    // end of input and when it cannot be read.
+    InputByte read_byte() override;
     // A closed pipe or handle takes nothing more and is no failure.
     void write(std::string_view bytes) override;
     // Sends what write() collected, waiting for a pipe or terminal that

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/linux/process/signals.hpp"
 #include "platform/linux/terminal/terminal_display.hpp"
@@ -28,7 +29,7 @@ void take_events(TerminalKeyboard& k) {
         switch (event.kind) {
             case KeyEvent::Kind::Key: k.keys.push_back(event.key); break;
             case KeyEvent::Kind::CursorReport: k.report = event.report; break;
-            case KeyEvent::Kind::Unmappable: k.keys.push_back(untypeable_key); break;
+            case KeyEvent::Kind::Unmappable: k.keys.emplace_back(KeyboardEvent::Kind::Untypeable); break;
             case KeyEvent::Kind::ModeReport:
                 if (event.number == meta_sends_escape_mode) k.meta_sends_esc = event.value;
                 break;
@@ -52,7 +53,7 @@ void follow_terminal(TerminalKeyboard& k) {
     if (resized) k.display->resize(size->columns, size->rows);
     if (changes.resumed) k.display->retake();
     k.display->flush();
-    if (resized || changes.resumed) k.display_changed = true;
+    if (resized || changes.resumed) k.change_untold = true;
 }
 
 // Reads what the terminal has sent, waiting up to `timeout` for it (-1:
@@ -85,8 +86,8 @@ int silence_timeout(const KeyDecoder& decoder) {
     return static_cast<int>(std::max<milliseconds::rep>(0, (*deadline - now()).count()));
 }
 
-Key take_key(TerminalKeyboard& k) {
-    const Key key = k.keys.front();
+KeyboardEvent take_key(TerminalKeyboard& k) {
+    const KeyboardEvent key = k.keys.front();
     k.keys.pop_front();
     return key;
 }
@@ -96,26 +97,28 @@ Key take_key(TerminalKeyboard& k) {
 TerminalKeyboard::TerminalKeyboard(int terminal_fd, LinuxStreams* flushed_streams)
     : fd(terminal_fd), streams(flushed_streams) {}
 
-std::optional<Key> TerminalKeyboard::poll() {
+std::optional<KeyboardEvent> TerminalKeyboard::poll() {
     throw_if_ending();
     if (keys.empty() && !hung_up) read_input(*this, 0);
     if (keys.empty()) return std::nullopt;
     return take_key(*this);
 }
 
-Key TerminalKeyboard::wait() {
+KeyboardEvent TerminalKeyboard::wait() {
     for (;;) {
         // A change of the display comes first, keys typed meanwhile after it.
-        if (display_changed) {
-            display_changed = false;
-            return display_changed_key;
-        }
+        if (std::exchange(change_untold, false)) return KeyboardEvent(KeyboardEvent::Kind::DisplayChanged);
         if (!keys.empty()) return take_key(*this);
         throw_if_ending();  // a terminal that hangs up sends SIGHUP
-        if (hung_up) return {0, 0};
+        if (hung_up) return Key{0, 0};
         if (streams) streams->flush();
         read_input(*this, silence_timeout(decoder));
     }
+}
+
+bool TerminalKeyboard::display_changed() {
+    follow_terminal(*this);
+    return std::exchange(change_untold, false);
 }
 
 void TerminalKeyboard::discard_typeahead() {

@@ -24,17 +24,18 @@ struct TerminalKeyboard final : Keyboard {
     // written to a redirected standard output is out before the key comes.
     explicit TerminalKeyboard(int fd, LinuxStreams* streams = nullptr);
 
-    std::optional<Key> poll() override;
+    std::optional<KeyboardEvent> poll() override;
     // A terminal that has hung up gives Ctrl-Break, code 0 and scan 0, at
     // once: no key can come any more, and the program must not hang.
-    Key wait() override;
+    KeyboardEvent wait() override;
     void discard_typeahead() override;
+    bool display_changed() override;
 
     int fd;
     LinuxStreams* streams;
     KeyDecoder decoder;
     KeyEvents events;
-    std::deque<Key> keys;
+    std::deque<KeyboardEvent> keys;
     bool hung_up = false;
     // The terminal's answers to the start-up questions.
     std::optional<Position> report;     // the last cursor position report
@@ -44,7 +45,7 @@ struct TerminalKeyboard final : Keyboard {
     // taken again after a stop and told the terminal's new size.
     std::optional<termios> raw_modes;
     TerminalDisplay* display = nullptr;
-    bool display_changed = false;  // for the next wait to tell
+    bool change_untold = false;  // the display changed, for the next wait to tell
 };
 
 // Asks the terminal, through the display, where its cursor is (and, with
@@ -70,9 +71,10 @@ std::optional<Size> usable_size(int columns, int rows);
 // console waits for keys only when standard input is a terminal, so this
 // only guards against hanging).
 struct NullKeyboard final : Keyboard {
-    std::optional<Key> poll() override { return std::nullopt; }
-    Key wait() override { return {0, 0}; }
+    std::optional<KeyboardEvent> poll() override { return std::nullopt; }
+    KeyboardEvent wait() override { return Key{0, 0}; }
     void discard_typeahead() override {}
+    bool display_changed() override { return false; }
 };
 
 }  // namespace zolt::platform
