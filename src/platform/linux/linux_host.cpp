@@ -12,6 +12,9 @@ namespace zolt::platform {
 
 namespace {
 
+constexpr int standard_input = 0;
+constexpr int standard_output = 1;
+
 // The process's signals set up; gives the exit stack's size before.
 std::size_t set_up_signals() {
     handle_process_signals();
@@ -23,14 +26,24 @@ std::size_t set_up_signals() {
 struct LinuxHost::Parts {
     explicit Parts(PrinterDevices devices)
         : exit_mark(set_up_signals()),
-          terminal(start_terminal(streams)),
+          opened(open_terminal(standard_input, standard_output)),
+          streams(standard_input, standard_output, opened.stands_in ? opened.fd : -1),
+          terminal(start_terminal(opened, streams)),
           printers(std::move(devices)),
-          process(*terminal.display, streams),
-          host{*terminal.display, *terminal.keyboard, streams, files, printers, clock, process} {}
+          process(display(), streams),
+          host{display(), keyboard(), streams, files, printers, clock, process} {}
 
-    LinuxStreams streams;  // first: the terminal's keyboard flushes it
+    // The terminal's, or without one, a display that shows nothing and a
+    // keyboard without keys.
+    Display& display() { return terminal ? static_cast<Display&>(terminal->display) : no_display; }
+    Keyboard& keyboard() { return terminal ? static_cast<Keyboard&>(terminal->keyboard) : no_keyboard; }
+
     std::size_t exit_mark;
-    Terminal terminal;
+    OpenedTerminal opened;
+    LinuxStreams streams;  // before the terminal: its keyboard flushes it
+    std::unique_ptr<Terminal> terminal;
+    NullDisplay no_display;
+    NullKeyboard no_keyboard;
     LinuxFileSystem files;
     LinuxPrinterPorts printers;
     LinuxClock clock;
@@ -49,7 +62,7 @@ LinuxHost::LinuxHost(PrinterDevices printers) {
 
 LinuxHost::~LinuxHost() {
     try {
-        parts_->terminal.display->flush();
+        parts_->host.display.flush();
         parts_->streams.flush();
     } catch (const Terminated& terminated) {
         end_by_signal_now(terminated.signal_number);  // told to end while the last output waited

@@ -18,7 +18,8 @@ constexpr std::size_t piece = std::size_t{64} * 1024;
 
 }  // namespace
 
-LinuxStreams::LinuxStreams(int input_handle, int output_handle) : input_fd(input_handle), output_fd(output_handle) {}
+LinuxStreams::LinuxStreams(int input_handle, int output_handle, int stand_in)
+    : input_fd(input_handle), output_fd(output_handle), console_fd(stand_in) {}
 
 namespace {
 

@@ -12,7 +12,9 @@
 namespace zolt::platform {
 
 struct LinuxStreams final : StandardStreams {
-    explicit LinuxStreams(int input_fd = 0, int output_fd = 1);
+    // `console_fd`: a terminal standing in for the controlling terminal,
+    // or -1.
+    explicit LinuxStreams(int input_fd = 0, int output_fd = 1, int console_fd = -1);
 
     bool output_is_console() override;
     bool input_is_console() override;
@@ -31,7 +33,7 @@ struct LinuxStreams final : StandardStreams {
     int output_fd;
     // Without a controlling terminal (a sandbox, a chroot), the terminal that
     // stands in for it: a handle on the same terminal is the console.
-    int console_fd = -1;
+    int console_fd;
     std::optional<bool> output_console;
     std::optional<bool> input_console;
     bool input_ended = false;
