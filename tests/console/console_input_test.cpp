@@ -105,6 +105,18 @@ TEST(ThePause, TakesOneByteOfRedirectedInputAndItsEndEndsTheProgram) {
     EXPECT_EQ(scripted.keyboard.discards, 0);
 }
 
+// Ctrl-C as the terminal's signal at the pause (standard input redirected,
+// the terminal's signal keys working) raises the break.
+TEST(ThePause, ABreakThatCameAsASignalRaisesTheBreak) {
+    ScriptedHost scripted;
+    scripted.streams.input_console = false;
+    scripted.streams.input = "x";
+    scripted.streams.instead_of_byte[0] = platform::InputByte::Kind::Break;
+    Console console = start_console(scripted.host);
+    EXPECT_THROW(pause_for_key(console), BreakRaised);
+    EXPECT_EQ(scripted.streams.input_position, 0u);
+}
+
 TEST(RedirectedInput, EveryByteIsAKeyOfItsCodeAloneAndItsEndIsKept) {
     ScriptedHost scripted;
     scripted.streams.input_console = false;

@@ -418,6 +418,27 @@ const BreakCase break_cases[] = {
 INSTANTIATE_TEST_SUITE_P(LineEditor, Break, ::testing::ValuesIn(break_cases),
                          [](const ::testing::TestParamInfo<BreakCase>& test) { return test.param.name; });
 
+// Ctrl-C as the terminal's signal, while standard input is redirected and
+// the terminal's signal keys work, breaks the line off as the key does: the
+// rest of the line is drawn, "*Break*" comes after it, and the input after
+// the break is never read.
+TEST(LineEditor, CtrlCAsTheTerminalsSignalBreaksTheLineOffAsTheKeyDoes) {
+    ScriptedHost scripted;
+    scripted.streams.input_console = false;
+    scripted.streams.input =
+        "20\x1d\x1d"
+        "24\r";
+    scripted.streams.instead_of_byte[4] = platform::InputByte::Kind::Break;
+    Console console = start_console(scripted.host);
+    write_console_text(console, "? ");
+    EXPECT_EQ(read_line(console), std::nullopt);
+    EXPECT_EQ(console.screen.column, 5) << "the cursor right after the text typed so far";
+    EXPECT_THROW(end_with_break(console), ProgramExit);
+    EXPECT_EQ(scripted.display.trimmed_row(1), "? 20*Break*");
+    EXPECT_EQ(scripted.streams.input_position, 4u);
+    EXPECT_EQ(scripted.display.trimmed_row(2), "") << "no key wait";
+}
+
 TEST(LineEditor, TheBreakDiscardsKeysAlreadyWaiting) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);

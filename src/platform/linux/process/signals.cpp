@@ -34,6 +34,8 @@ std::array<volatile std::sig_atomic_t, NSIG> changed{};
 volatile std::sig_atomic_t ending = 0;
 volatile std::sig_atomic_t resumed = 0;
 volatile std::sig_atomic_t resized = 0;
+enum BreakState : std::sig_atomic_t { no_break, break_recorded, break_taken };
+volatile std::sig_atomic_t break_state = no_break;
 int wake_pipe[2] = {-1, -1};
 
 void wake() {
@@ -173,6 +175,18 @@ void on_continue(int) {
     errno = saved_errno;
 }
 
+// Ctrl-C as the terminal's signal: a break, until the break is taken.
+void on_break_signal(int signal_number) {
+    if (break_state == break_taken) {
+        on_ending_signal(signal_number);
+        return;
+    }
+    const int saved_errno = errno;
+    break_state = break_recorded;
+    wake();
+    errno = saved_errno;
+}
+
 void on_resize(int) {
     const int saved_errno = errno;
     resized = 1;
@@ -205,6 +219,17 @@ void handle_terminal_signals() {
     set_action(SIGWINCH, on_resize);
 }
 
+void handle_break_signal() {
+    if (earlier_action(SIGINT).sa_handler == SIG_IGN) return;
+    set_action(SIGINT, on_break_signal);
+}
+
+bool take_break() {
+    if (break_state != break_recorded) return false;
+    break_state = break_taken;
+    return true;
+}
+
 void restore_signal_actions() {
     for (std::size_t index = 0; index < changed.size(); ++index) {
         if (changed[index] == 0) continue;
@@ -229,6 +254,8 @@ short wait_beside_signals(int fd, short events, int timeout_ms) {
 }
 
 bool terminal_changed() { return resumed != 0 || resized != 0; }
+
+bool terminal_resumed() { return resumed != 0; }
 
 TerminalChanges take_terminal_changes() {
     TerminalChanges changes;

@@ -34,6 +34,15 @@ bool is_the_terminal(int fd, int console_fd) {
     return isatty(fd) == 1 && (tcgetsid(fd) == getsid(0) || same_terminal(fd, console_fd));
 }
 
+// What came while standard input was awaited: a break, or the program went
+// on after a stop; throws Terminated once the program is told to end.
+std::optional<InputByte> what_came_instead() {
+    throw_if_ending();
+    if (take_break()) return InputByte{InputByte::Kind::Break};
+    if (terminal_resumed()) return InputByte{InputByte::Kind::TerminalChanged};
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool LinuxStreams::output_is_console() {
@@ -50,8 +59,11 @@ InputByte LinuxStreams::read_byte() {
     flush();  // a prompt is seen before its answer is awaited
     if (input_fd < 0) input_ended = true;
     while (!input_ended) {
+        if (const std::optional<InputByte> instead = what_came_instead()) return *instead;
         const short ready = wait_beside_signals(input_fd, POLLIN, -1);
-        throw_if_ending();
+        // Before the byte: a Ctrl-C that ended the program writing the input
+        // as well comes before the end of input it makes.
+        if (const std::optional<InputByte> instead = what_came_instead()) return *instead;
         if (ready == 0) continue;  // woken by another signal
         unsigned char byte;
         const ssize_t n = ::read(input_fd, &byte, 1);

@@ -20,7 +20,9 @@ struct LinuxStreams final : StandardStreams {
     bool input_is_console() override;
     // One byte per read(2), so input shared with whatever runs after the
     // program is never taken beyond what the program uses; the end at the
-    // end of input and when it cannot be read.
+    // end of input and when it cannot be read. A break (SIGINT while the
+    // terminal's signal keys work) or the program going on after a stop
+    // comes instead of a byte, while it waits or before it does.
     InputByte read_byte() override;
     // A closed pipe or handle takes nothing more and is no failure.
     void write(std::string_view bytes) override;

@@ -110,7 +110,10 @@ std::unique_ptr<Terminal> start_terminal(const OpenedTerminal& opened, LinuxStre
     }
     push_undo_close(opened.fd);
     handle_terminal_signals();
-    return std::make_unique<Terminal>(opened.fd, found, true, streams);
+    // Keys come from the keyboard only when standard input is the console.
+    const bool keyboard_read = streams.input_is_console();
+    if (!keyboard_read) handle_break_signal();
+    return std::make_unique<Terminal>(opened.fd, found, keyboard_read, streams);
 }
 
 }  // namespace zolt::platform
