@@ -81,6 +81,18 @@ class TerminalLife : public ::testing::Test {
             "the 100-character line wrapped onto a second row (autowrap on, no scroll region)");
     }
 
+    // The program stopped: the shell reports it, its terminal settings as
+    // `before` and autowrap on; then fg, and the program has the terminal
+    // again.
+    void expect_stopped_then_brought_back(const std::string& before) {
+        expect_screen([](const Screen& s) { return shows(s, "Stopped") && s.row(s.cursor_row) == "$"; },
+                      "the shell's report of the stop and its prompt");
+        EXPECT_EQ(shell_settings("stopped"), before) << "the shell's terminal settings while the program is stopped";
+        expect_autowrap_on();
+        command("fg");
+        EXPECT_TRUE(session_->wait_until_reading_keys()) << "the program did not take the terminal again";
+    }
+
     TemporaryDirectory directory_;
     std::unique_ptr<TmuxSession> session_;
 };
@@ -100,13 +112,7 @@ TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
     ASSERT_TRUE(pid);
 
     kill(*pid, SIGTSTP);
-    expect_screen([](const Screen& s) { return shows(s, "Stopped") && s.row(s.cursor_row) == "$"; },
-                  "the shell's report of the stop and its prompt");
-    EXPECT_EQ(shell_settings("stopped"), before) << "the shell's terminal settings while the program is stopped";
-    expect_autowrap_on();
-
-    command("fg");
-    ASSERT_TRUE(session_->wait_until_reading_keys());
+    expect_stopped_then_brought_back(before);
     expect_screen([](const Screen& s) { return s.row(s.cursor_row).ends_with(year_prompt + "20"); },
                   "the prompt and the half-typed year drawn again, the cursor after it");
     session_->type("24");
@@ -230,12 +236,7 @@ TEST_P(SignalKeys, CtrlZStopsItAndFgBringsItBack) {
     const std::string before = shell_settings("before");
     start_pipeline();
     session_->send_keys({"C-z"});
-    expect_screen([](const Screen& s) { return shows(s, "Stopped") && s.row(s.cursor_row) == "$"; },
-                  "the shell's report of the stop and its prompt");
-    EXPECT_EQ(shell_settings("stopped"), before) << "the shell's terminal settings while the program is stopped";
-    expect_autowrap_on();
-    command("fg");
-    ASSERT_TRUE(session_->wait_until_reading_keys());
+    expect_stopped_then_brought_back(before);
     expect_screen([](const Screen& s) { return !shows(s, "Stopped") && !shows(s, "wwww"); },
                   "the program's screen drawn again over the shell's lines");
     session_->send_keys({"C-c"});
