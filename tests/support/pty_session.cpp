@@ -5,18 +5,20 @@ namespace {
 
 constexpr std::string_view cursor_request = "\x1b[6n";
 
-RunOptions on_terminal(const PseudoTerminal& terminal, bool hangup_ignored) {
+RunOptions on_terminal(const PseudoTerminal& terminal, bool hangup_ignored, std::optional<unsigned long> handle_limit) {
     RunOptions options;
     options.terminal = terminal.device_path();
     options.hangup_ignored = hangup_ignored;
+    options.handle_limit = handle_limit;
     return options;
 }
 
 }  // namespace
 
-PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns, int rows)
+PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns, int rows,
+                       std::optional<unsigned long> handle_limit)
     : terminal_(PseudoTerminal::Mode::AsOpened, columns, rows),
-      program_(program, on_terminal(terminal_, hangup_ignored)) {}
+      program_(program, on_terminal(terminal_, hangup_ignored, handle_limit)) {}
 
 bool PtySession::wait_for_text(std::string_view text, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

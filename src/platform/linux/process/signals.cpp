@@ -195,22 +195,32 @@ void on_resize(int) {
 }
 
 // Kept above the standard handles, which may be closed at start and must
-// stay so.
-void open_wake_pipe() {
-    if (wake_pipe[0] >= 0) return;
+// stay so. False when there is no free handle for either end.
+bool open_wake_pipe() {
+    if (wake_pipe[0] >= 0) return true;
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    for (int i = 0; i < 2; ++i) wake_pipe[i] = above_standard_handles(ends[i]);
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    const int read_end = above_standard_handles(ends[0]);
+    const int write_end = above_standard_handles(ends[1]);
+    if (read_end < 0 || write_end < 0) {
+        for (const int end : {read_end, write_end})
+            if (end >= 0) ::close(end);
+        return false;
+    }
+    wake_pipe[0] = read_end;
+    wake_pipe[1] = write_end;
+    return true;
 }
 
 }  // namespace
 
-void handle_process_signals() {
-    open_wake_pipe();
+bool handle_process_signals() {
+    const bool woken = open_wake_pipe();
     for (int signal_number : ignored_signals) set_action(signal_number, SIG_IGN);
     make_kick_timer();
     for (int signal_number : ending_signals) set_action(signal_number, on_ending_signal, true);
     for (int signal_number : crash_signals) set_action(signal_number, on_fatal_signal);
+    return woken;
 }
 
 void handle_terminal_signals() {

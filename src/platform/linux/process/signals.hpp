@@ -23,8 +23,10 @@ namespace zolt::platform {
 // writes never fail) and SIGXFSZ (a file size limit gives a short write),
 // and handles the ending signals (each unless ignored when the program
 // starts, as under nohup) and the crash signals. Each earlier action is
-// kept, for the end by a signal and for restore_signal_actions.
-void handle_process_signals();
+// kept, for the end by a signal and for restore_signal_actions. False when
+// the wake-up cannot be made (no free handle): then no wait can end on a
+// signal, and the program must not go on.
+[[nodiscard]] bool handle_process_signals();
 
 // Handles the stop signals (those not ignored at start: a shell without job
 // control keeps them ignored), SIGCONT and SIGWINCH, for a program that has

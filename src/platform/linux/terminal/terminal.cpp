@@ -51,6 +51,8 @@ termios take_modes(int fd, const termios& found, bool keyboard_read) {
     return modes;
 }
 
+bool no_free_handle(int errno_value) { return errno_value == EMFILE || errno_value == ENFILE; }
+
 Position within(Position at, Size size) {
     return {std::clamp(at.row, 1, size.rows), std::clamp(at.column, 1, size.columns)};
 }
@@ -58,19 +60,19 @@ Position within(Position at, Size size) {
 }  // namespace
 
 OpenedTerminal open_terminal(int input_fd, int output_fd) {
-    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    const int error = errno;
-    if (fd >= 0) {
-        const int moved = above_standard_handles(fd);
-        return {moved, false, moved < 0 ? errno : 0};
-    }
+    const int fd = above_standard_handles(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd >= 0) return {fd};
+    bool lacking = no_free_handle(errno);
+    bool on_a_terminal = false;
     for (const int standard : {output_fd, input_fd}) {
         if (standard < 0 || isatty(standard) != 1) continue;
+        on_a_terminal = true;
+        if (lacking) continue;
         const int copy = fcntl(standard, F_DUPFD_CLOEXEC, 3);
-        if (copy < 0) return {-1, false, errno};
-        return {copy, true, 0};
+        if (copy >= 0) return {copy, true};
+        lacking = no_free_handle(errno);
     }
-    return {-1, false, error};
+    return {-1, false, lacking && on_a_terminal};
 }
 
 Terminal::Terminal(int terminal_fd, const termios& found, bool keyboard_read, LinuxStreams& streams)

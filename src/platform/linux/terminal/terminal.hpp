@@ -18,14 +18,16 @@
 
 namespace zolt::platform {
 
-// The terminal the program would use, opened; or why it could not be.
+// The terminal the program would use, opened.
 struct OpenedTerminal {
     int fd = -1;
     // A terminal on a standard handle, standing in for a controlling
     // terminal that cannot be opened (a sandbox, a chroot): a standard handle
     // on it is the console.
     bool stands_in = false;
-    int error = 0;  // the errno of the open that failed; 0 when none is to be used
+    // A standard handle is a terminal, but no handle was free to open one:
+    // the program cannot run as it should.
+    bool lacks_handle = false;
 };
 
 // /dev/tty, opened non-blocking, as this open is the program's own: a
