@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -34,11 +35,11 @@ void edit_purely(const std::uint8_t* data, std::size_t size) {
 // read_line on a small screen, keys typed in batches of varying length.
 void edit_on_screen(const std::uint8_t* data, std::size_t size) {
     testing::ScriptedHost scripted(20, 6);
-    std::vector<platform::Key> batch;
+    std::vector<platform::KeyboardEvent> batch;
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         std::uint8_t code = data[i];
         if (code == 3 || code == 13) code = 'x';  // the line ends only where the script says
-        batch.push_back({code, data[i + 1]});
+        batch.emplace_back(platform::Key{code, data[i + 1]});
         if (data[i + 1] % 5 == 0) {
             scripted.keyboard.type(batch);
             batch.clear();
@@ -47,12 +48,9 @@ void edit_on_screen(const std::uint8_t* data, std::size_t size) {
     batch.push_back(testing::keys::enter);
     scripted.keyboard.type(batch);
     console::Console console = console::start_console(scripted.host);
-    try {
-        const console::Text line = console::read_line(console);
-        if (line.size() > console::max_line_length) __builtin_trap();
-    } catch (const testing::ProgramExit& exit) {
-        if (exit.status != 0) __builtin_trap();  // only Ctrl-Break ends it early
-    }
+    // nullopt: Ctrl-Break, the only other end, broke the line off.
+    const std::optional<console::Text> line = console::read_line(console);
+    if (line && line->size() > console::max_line_length) __builtin_trap();
     for (int row = 1; row <= console.screen.rows; ++row)
         for (int column = 1; column <= console.screen.columns; ++column)
             if (console::screen_cell(console.screen, row, column) !=

@@ -2,7 +2,8 @@
 // Console input, the one reader of keys: from the keyboard when standard
 // input is the console, else one byte at a time from redirected standard
 // input. The line editor, the pause after a page and the report's key wait
-// all read through it.
+// all read through it. It never ends the program: what it reads (a break,
+// the end of input) it tells its caller.
 
 #include <optional>
 
@@ -14,15 +15,24 @@ namespace zolt::console {
 
 struct Console;
 
-// A key of console input. A byte of redirected standard input stands for the
-// character of its code alone, 0 included: it is never an extended key.
+// A key of console input.
 struct InputKey {
-    platform::Key key{};
-    bool is_byte = false;
-    // No key: the display changed under the program and has been drawn again
-    // from the screen model (for LineKey reads only), so the line being
-    // edited is to be drawn again.
-    bool display_changed = false;
+    enum class Kind {
+        Key,  // a key of the keyboard
+        // A byte of redirected standard input: it stands for the character
+        // of its code alone, 0 included, and is never an extended key.
+        Byte,
+        Untypeable,  // a typed character that the PC's code page lacks
+        // Ctrl-C as the terminal's signal, while standard input is
+        // redirected and the terminal's signal keys work.
+        Break,
+        // No key: the display changed under the program and has been drawn
+        // again from the screen model (for line reads only), so the line
+        // being edited is to be drawn again.
+        DisplayChanged,
+    };
+    platform::Key key{};  // for Key and Byte
+    Kind kind = Kind::Key;
 };
 
 enum class KeyRead {
@@ -30,8 +40,9 @@ enum class KeyRead {
     // display. A line end of redirected input, CR, LF or CR LF, comes as
     // one CR.
     LineKey,
-    // The same, but from the keyboard only a key that already waits.
-    WaitingLineKey,
+    // The same, but from the keyboard only a key that is already waiting,
+    // taken without waiting.
+    AlreadyWaiting,
     // Waits for the key (the display drawn again meanwhile whenever it
     // changes); every byte of redirected input counts, LF too.
     AnyKey,
@@ -52,7 +63,7 @@ struct ConsoleInput {
 };
 
 // The next key; nullopt when redirected input has ended, or for
-// WaitingLineKey when no key waits.
+// AlreadyWaiting when no key waits.
 std::optional<InputKey> read_key(ConsoleInput& input, KeyRead read);
 
 // The next read_key gives this key first.
@@ -62,8 +73,9 @@ void unread_key(ConsoleInput& input, InputKey key);
 void discard_typeahead(ConsoleInput& input);
 
 // The pause after a page: waits for any key (with redirected input, one
-// byte). At the end of redirected input the program ends normally; a
-// failure to close the channel then is reported at the caller.
+// byte). At the end of redirected input it raises the program's normal end
+// (raise_input_end), a failure to close the channel then reported at the
+// caller; a break that came as a signal raises the break.
 void pause_for_key(Console& console, CallSite caller = CallSite::here());
 
 }  // namespace zolt::console

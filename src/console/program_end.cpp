@@ -43,6 +43,10 @@ void await_key_at_console(Console& console) {
 
 }  // namespace
 
+void raise_break() { throw BreakRaised{}; }
+
+void raise_input_end(CallSite caller) { throw InputEndRaised{caller}; }
+
 void end_with_error(Console& console, const RunError& error) {
     write_direct(console, error_report_text(error));
     close_after_report(console);

@@ -3,6 +3,7 @@
 #include "console/console_output.hpp"
 #include "console/errors.hpp"
 #include "console/items.hpp"
+#include "console/program_end.hpp"
 #include "console/read_line.hpp"
 
 namespace zolt::console {
@@ -14,10 +15,11 @@ namespace {
 ScannedItem read_item(Console& console, ItemKind kind) {
     for (;;) {
         write_console_text(console, "? ");
-        const Text line = read_line(console);
+        const std::optional<Text> line = read_line(console);
+        if (!line) raise_break();
         write_console_line_end(console);
         try {
-            ScannedItem item = scan_item(kind, line, 0);
+            ScannedItem item = scan_item(kind, *line, 0);
             if (item.terminator == end_of_line) return item;
         } catch (const RunError& error) {
             if (error.code != error::overflow && error.code != error::type_mismatch) throw;

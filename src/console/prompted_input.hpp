@@ -11,7 +11,8 @@ namespace zolt::console {
 
 struct Console;
 
-// A failure is reported at the caller (see reported_at).
+// A failure is reported at the caller (see reported_at); a line broken off
+// by Ctrl-C or Ctrl-Break raises the break (raise_break).
 std::int16_t input_integer(Console& console, CallSite caller = CallSite::here());
 Text input_text(Console& console, CallSite caller = CallSite::here());
 

@@ -8,7 +8,6 @@
 #include "console/console_output.hpp"
 #include "console/errors.hpp"
 #include "console/line_edit.hpp"
-#include "console/program_end.hpp"
 #include "console/screen.hpp"
 
 namespace zolt::console {
@@ -24,24 +23,33 @@ struct EditKey {
 };
 
 // A byte of redirected input goes by its code alone, a key by its code or
-// its scan code.
+// its scan code; a character the PC cannot type only rings the bell, and
+// Ctrl-C as the terminal's signal is the break.
 std::optional<EditKey> edit_key(std::optional<InputKey> input) {
     if (!input) return std::nullopt;
-    const EditAction action = input->is_byte ? character_action(input->key.code) : key_action(input->key);
-    return EditKey{action, static_cast<char>(input->key.code)};
+    const char character = static_cast<char>(input->key.code);
+    switch (input->kind) {
+        case InputKey::Kind::Key: return EditKey{key_action(input->key), character};
+        case InputKey::Kind::Byte: return EditKey{character_action(input->key.code), character};
+        case InputKey::Kind::Untypeable: return EditKey{EditAction::Bell, 0};
+        case InputKey::Kind::Break: return EditKey{EditAction::Break, 0};
+        case InputKey::Kind::DisplayChanged: break;
+    }
+    return std::nullopt;
 }
 
 // Characters typed after the key, while they already wait, up to a group.
 Text waiting_characters(Console& console, char first) {
     Text group(1, first);
     while (group.size() < group_size) {
-        const std::optional<InputKey> next = read_key(console.input, KeyRead::WaitingLineKey);
+        const std::optional<InputKey> next = read_key(console.input, KeyRead::AlreadyWaiting);
         if (!next) break;
-        if (edit_key(next)->action != EditAction::Type) {
+        const std::optional<EditKey> key = edit_key(next);
+        if (!key || key->action != EditAction::Type) {
             unread_key(console.input, *next);
             break;
         }
-        group += static_cast<char>(next->key.code);
+        group += key->character;
     }
     return group;
 }
@@ -137,7 +145,7 @@ EditKey wait_for_key(Console& console, const LineEditor& editor, LineView& view)
             console.host.display.set_cursor(
                 true, editor.insert_mode ? platform::CursorShape::Block : platform::CursorShape::Underline);
         const std::optional<InputKey> input = read_key(console.input, KeyRead::LineKey);
-        if (input && input->display_changed) {
+        if (input && input->kind == InputKey::Kind::DisplayChanged) {
             view.redraw(editor);
             continue;
         }
@@ -152,7 +160,7 @@ void hide_cursor(Console& console) {
 
 }  // namespace
 
-Text read_line(Console& console) {
+std::optional<Text> read_line(Console& console) {
     LineEditor editor;
     LineView view{console.screen, console.screen.row, console.screen.column, console.screen.scroll_count};
     for (;;) {
@@ -171,7 +179,7 @@ Text read_line(Console& console) {
                 // "*Break*" comes right after the text typed so far.
                 view.draw(editor.line, editor.cursor);
                 hide_cursor(console);
-                end_with_break(console);
+                return std::nullopt;
             default: step = apply_action(editor, key.action); break;
         }
         if (step.bell) console.host.display.bell();

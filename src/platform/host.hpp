@@ -55,24 +55,58 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
-// A typed character that the PC's code page lacks. No PC key gives it, so it
-// has a scan code no key table names: the line editor rings the bell for it,
-// and it ends a pause as every key does.
-inline constexpr Key untypeable_key{0, 255};
-
-// No key: what a wait gives when the display changed under the program (its
-// size, or the terminal given back after a stop). The display has its new
-// size, and everything on it is to be drawn again from the model.
-inline constexpr Key display_changed_key{0, 254};
+// What the keyboard gives: a key, a typed character the PC cannot type, or
+// (from a wait only) the word that the display changed under the program.
+struct KeyboardEvent {
+    enum class Kind {
+        Key,  // a PC key
+        // A typed character that the PC's code page lacks: no PC key gives
+        // it, so the line editor rings the bell for it; it ends a pause as
+        // every key does.
+        Untypeable,
+        // No key: the display changed under the program (its size, or the
+        // terminal given back after a stop). The display has its new size,
+        // and everything on it is to be drawn again from the model.
+        DisplayChanged,
+    };
+    constexpr KeyboardEvent(Key typed) : key(typed) {}  // a key is an event, so not explicit
+    constexpr explicit KeyboardEvent(Kind what) : kind(what) {}
+    Kind kind = Kind::Key;
+    Key key{};  // for Key
+    friend bool operator==(const KeyboardEvent&, const KeyboardEvent&) = default;
+};
 
 struct Keyboard {
     virtual ~Keyboard() = default;
-    // A waiting key, taken out of the buffer; nullopt at once when none waits.
-    virtual std::optional<Key> poll() = 0;
-    // Blocks until a key comes (never spins), or display_changed_key.
-    virtual Key wait() = 0;
+    // A waiting key (or untypeable character), taken out of the buffer;
+    // nullopt at once when none waits.
+    virtual std::optional<KeyboardEvent> poll() = 0;
+    // Blocks until a key comes (never spins), or the display changed.
+    virtual KeyboardEvent wait() = 0;
     // Drop every key typed so far.
     virtual void discard_typeahead() = 0;
+    // Without waiting and without reading a key: whether the display changed
+    // under the program since a wait last told, as a wait tells it
+    // (DisplayChanged). For a console whose keys come from standard input,
+    // when its read says the terminal changed.
+    virtual bool display_changed() = 0;
+};
+
+// What a read of standard input gives.
+struct InputByte {
+    enum class Kind {
+        Byte,
+        End,  // the end of input, or it is closed
+        // No byte: Ctrl-C at the terminal, which the terminal sent as a
+        // signal (its signal keys work while its keyboard is not read).
+        Break,
+        // No byte: the program went on after a stop, so the display may
+        // have changed (Keyboard::display_changed tells).
+        TerminalChanged,
+    };
+    Kind kind = Kind::End;
+    std::uint8_t byte = 0;  // for Byte
+    friend bool operator==(const InputByte&, const InputByte&) = default;
 };
 
 // Standard input and output, for when they are not the console.
@@ -81,9 +115,10 @@ struct StandardStreams {
     // Whether each handle is the console; asked once at start, output first.
     virtual bool output_is_console() = 0;
     virtual bool input_is_console() = 0;
-    // One byte of standard input, the code of its next character; nullopt at
-    // its end (or when it is closed).
-    virtual std::optional<std::uint8_t> read_byte() = 0;
+    // One character of standard input, as its byte of the PC's code page,
+    // waiting for it; or its end (or it is closed), or what came instead
+    // while it waited.
+    virtual InputByte read_byte() = 0;
     // Bytes to standard output, each the character it is in the PC's code
     // page. Never fails; waiting for a pipe or terminal to take them, it may
     // throw Terminated.

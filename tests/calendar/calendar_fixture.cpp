@@ -68,7 +68,7 @@ std::vector<Rows> year_on_display(CameraHost& camera, std::int16_t year) {
     console::Console console = console::start_console(camera.host);
     console::open_output(console, "scrn:");
     // An empty batch first, so that every pause has to wait for its key.
-    camera.scripted.keyboard.type(std::vector<platform::Key>{});
+    camera.scripted.keyboard.type(std::vector<platform::KeyboardEvent>{});
     for (int month = 1; month <= 12; ++month) camera.scripted.keyboard.type(" ");
     calendar::CalendarRun run;
     run.year = year;

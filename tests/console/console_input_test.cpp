@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/program_end.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
@@ -30,21 +31,21 @@ TEST(KeyboardInput, AWaitingKeyIsTakenAsItIsAndOnlyOnce) {
         ScriptedHost scripted;
         Console console = start_console(scripted.host);
         scripted.keyboard.type({key});
-        const std::optional<InputKey> taken = read_key(console.input, KeyRead::WaitingLineKey);
+        const std::optional<InputKey> taken = read_key(console.input, KeyRead::AlreadyWaiting);
         ASSERT_TRUE(taken);
         EXPECT_EQ(taken->key, key);
-        EXPECT_FALSE(taken->is_byte);
-        EXPECT_FALSE(read_key(console.input, KeyRead::WaitingLineKey));  // taken out of the buffer
+        EXPECT_EQ(taken->kind, InputKey::Kind::Key);
+        EXPECT_FALSE(read_key(console.input, KeyRead::AlreadyWaiting));  // taken out of the buffer
     }
 }
 
 TEST(KeyboardInput, AKeyNotYetTypedIsNotWaitedForUnlessTheReadWaits) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
-    EXPECT_FALSE(read_key(console.input, KeyRead::WaitingLineKey));
-    scripted.keyboard.type(std::vector<Key>{});
+    EXPECT_FALSE(read_key(console.input, KeyRead::AlreadyWaiting));
+    scripted.keyboard.type(std::vector<platform::KeyboardEvent>{});
     scripted.keyboard.type("later");
-    EXPECT_FALSE(read_key(console.input, KeyRead::WaitingLineKey));
+    EXPECT_FALSE(read_key(console.input, KeyRead::AlreadyWaiting));
     EXPECT_EQ(read_key(console.input, KeyRead::LineKey)->key, testing::char_key('l'));
 }
 
@@ -61,14 +62,14 @@ TEST(KeyboardInput, AKeyGivenBackComesFirstWithoutAWaitAndTypeaheadDropsIt) {
     unread_key(console.input, InputKey{testing::char_key('c')});
     scripted.keyboard.type("d");
     discard_typeahead(console.input);
-    EXPECT_FALSE(read_key(console.input, KeyRead::WaitingLineKey));
+    EXPECT_FALSE(read_key(console.input, KeyRead::AlreadyWaiting));
     EXPECT_EQ(scripted.keyboard.discards, 1);
 }
 
 TEST(ThePause, WaitsForTheNextKeyWithTheDisplayFlushedFirst) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
-    scripted.keyboard.type(std::vector<Key>{});
+    scripted.keyboard.type(std::vector<platform::KeyboardEvent>{});
     scripted.keyboard.type({testing::keys::down});
     screen_write(console.screen, "More:");
     const int flushes = scripted.display.flushes;
@@ -92,11 +93,28 @@ TEST(ThePause, TakesOneByteOfRedirectedInputAndItsEndEndsTheProgram) {
     try {
         pause_for_key(console);
         FAIL() << "the end of input did not end the program";
+    } catch (const InputEndRaised&) {
+    }
+    // The program flow ends the program normally for it.
+    try {
+        end_program(console);
     } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.status, 0);
     }
     EXPECT_EQ(scripted.streams.output, "");
     EXPECT_EQ(scripted.keyboard.discards, 0);
+}
+
+// Ctrl-C as the terminal's signal at the pause (standard input redirected,
+// the terminal's signal keys working) raises the break.
+TEST(ThePause, ABreakThatCameAsASignalRaisesTheBreak) {
+    ScriptedHost scripted;
+    scripted.streams.input_console = false;
+    scripted.streams.input = "x";
+    scripted.streams.instead_of_byte[0] = platform::InputByte::Kind::Break;
+    Console console = start_console(scripted.host);
+    EXPECT_THROW(pause_for_key(console), BreakRaised);
+    EXPECT_EQ(scripted.streams.input_position, 0u);
 }
 
 TEST(RedirectedInput, EveryByteIsAKeyOfItsCodeAloneAndItsEndIsKept) {
@@ -106,7 +124,7 @@ TEST(RedirectedInput, EveryByteIsAKeyOfItsCodeAloneAndItsEndIsKept) {
     Console console = start_console(scripted.host);
     std::vector<Key> keys;
     while (const std::optional<InputKey> key = read_key(console.input, KeyRead::AnyKey)) {
-        EXPECT_TRUE(key->is_byte);
+        EXPECT_EQ(key->kind, InputKey::Kind::Byte);
         keys.push_back(key->key);
     }
     EXPECT_EQ(keys, (std::vector<Key>{{0, 0}, {13, 0}, {10, 0}, {0x80, 0}}));

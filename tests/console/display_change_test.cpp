@@ -34,7 +34,7 @@ void resize_before_the_change(ScriptedHost& scripted, int columns, int rows) {
     scripted.keyboard.on_wait = [&scripted, columns, rows] {
         for (const auto& batch : scripted.keyboard.batches) {
             if (batch.empty()) continue;
-            if (batch.front() == platform::display_changed_key) scripted.display.resize(columns, rows);
+            if (batch.front() == testing::display_changed) scripted.display.resize(columns, rows);
             return;
         }
     };
@@ -129,8 +129,8 @@ TEST(DisplayChange, ThePauseGoesOnAndAnyKeyEndsIt) {
     Console console = start_console(scripted.host);
     screen_move_cursor(console.screen, 24, 1);
     screen_write(console.screen, "More:");
-    scripted.keyboard.type({platform::display_changed_key});
-    scripted.keyboard.type({platform::untypeable_key});
+    scripted.keyboard.type({testing::display_changed});
+    scripted.keyboard.type({testing::untypeable});
     resize_before_the_change(scripted, 60, 15);
     pause_for_key(console);
     EXPECT_FALSE(scripted.keyboard.keys_left());
@@ -140,11 +140,33 @@ TEST(DisplayChange, ThePauseGoesOnAndAnyKeyEndsIt) {
     expect_drawn_from_the_model(console, scripted.display);
 }
 
+// With standard input redirected the pause goes on in the same way through
+// a change the read of a byte tells of, and a change the keyboard does not
+// confirm draws nothing.
+TEST(DisplayChange, ThePauseOnRedirectedInputGoesOnThroughAChange) {
+    ScriptedHost scripted;
+    scripted.streams.input_console = false;
+    scripted.streams.input = "xy";
+    scripted.streams.instead_of_byte[0] = platform::InputByte::Kind::TerminalChanged;
+    Console console = start_console(scripted.host);
+    screen_move_cursor(console.screen, 24, 1);
+    screen_write(console.screen, "More:");
+    pause_for_key(console);
+    EXPECT_EQ(scripted.display.trimmed_row(24), "More:");
+    scripted.streams.instead_of_byte[1] = platform::InputByte::Kind::TerminalChanged;
+    scripted.keyboard.display_change_untold = true;
+    scripted.keyboard.on_display_change = [&scripted] { scripted.display.resize(60, 15); };
+    pause_for_key(console);
+    EXPECT_EQ(scripted.streams.input_position, 2u);
+    EXPECT_EQ(scripted.display.trimmed_row(14), "More:");
+    expect_drawn_from_the_model(console, scripted.display);
+}
+
 TEST(UntypeableKey, RingsTheBellInALineAndTypesNothing) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
     scripted.keyboard.type("ab");
-    scripted.keyboard.type({platform::untypeable_key});
+    scripted.keyboard.type({testing::untypeable});
     scripted.keyboard.type({testing::keys::enter});
     EXPECT_EQ(read_line(console), "ab");
     EXPECT_EQ(scripted.display.bells, 1);
@@ -163,6 +185,18 @@ void PrintTo(const EditedLine& e, std::ostream* os) { *os << e.name; }
 
 class EditedLineAfterAChange : public ::testing::TestWithParam<EditedLine> {};
 
+// The prompt, then the line wrapped at the new width, nothing after it.
+void expect_the_line_drawn_again(const EditedLine& e, const std::string& typed, const Console& console,
+                                 const testing::ScriptedDisplay& display) {
+    const std::string shown = "Name? " + typed + "!";
+    const std::size_t width = static_cast<std::size_t>(e.columns);
+    for (std::size_t row = 0; row * width < shown.size() + width; ++row) {
+        const std::string expected = row * width < shown.size() ? shown.substr(row * width, width) : "";
+        EXPECT_EQ(display.trimmed_row(e.line_row + static_cast<int>(row)), expected) << "row " << row;
+    }
+    expect_drawn_from_the_model(console, display);
+}
+
 TEST_P(EditedLineAfterAChange, IsDrawnAgainFromItsStart) {
     const EditedLine& e = GetParam();
     ScriptedHost scripted(80, 25, platform::Position{e.start_row, 1});
@@ -170,19 +204,30 @@ TEST_P(EditedLineAfterAChange, IsDrawnAgainFromItsStart) {
     write_console_text(console, "Name? ");
     const std::string typed(100, 'w');
     scripted.keyboard.type(typed);
-    scripted.keyboard.type({platform::display_changed_key});
+    scripted.keyboard.type({testing::display_changed});
     scripted.keyboard.type("!");
     scripted.keyboard.type({testing::keys::enter});
     resize_before_the_change(scripted, e.columns, e.rows);
     EXPECT_EQ(read_line(console), typed + "!");
-    // The prompt, then the line wrapped at the new width, nothing after it.
-    const std::string shown = "Name? " + typed + "!";
-    const std::size_t width = static_cast<std::size_t>(e.columns);
-    for (std::size_t row = 0; row * width < shown.size() + width; ++row) {
-        const std::string expected = row * width < shown.size() ? shown.substr(row * width, width) : "";
-        EXPECT_EQ(scripted.display.trimmed_row(e.line_row + static_cast<int>(row)), expected) << "row " << row;
-    }
-    expect_drawn_from_the_model(console, scripted.display);
+    expect_the_line_drawn_again(e, typed, console, scripted.display);
+}
+
+// The same with standard input redirected and standard output the console:
+// the read of a byte says the terminal changed (the program went on after a
+// stop), and the keyboard tells whether the display did.
+TEST_P(EditedLineAfterAChange, IsDrawnAgainFromItsStartWhenInputIsRedirected) {
+    const EditedLine& e = GetParam();
+    ScriptedHost scripted(80, 25, platform::Position{e.start_row, 1});
+    scripted.streams.input_console = false;
+    const std::string typed(100, 'w');
+    scripted.streams.input = typed + "!\r";
+    scripted.streams.instead_of_byte[typed.size()] = platform::InputByte::Kind::TerminalChanged;
+    scripted.keyboard.display_change_untold = true;
+    scripted.keyboard.on_display_change = [&scripted, &e] { scripted.display.resize(e.columns, e.rows); };
+    Console console = start_console(scripted.host);
+    write_console_text(console, "Name? ");
+    EXPECT_EQ(read_line(console), typed + "!");
+    expect_the_line_drawn_again(e, typed, console, scripted.display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditedLineAfterAChange,

@@ -8,6 +8,7 @@
 #include "console/console.hpp"
 #include "console/console_output.hpp"
 #include "console/errors.hpp"
+#include "console/program_end.hpp"
 #include "support/scripted_host.hpp"
 
 namespace zolt::console {
@@ -194,7 +195,7 @@ TEST(LineEditor, TheLineHoldsAtMost255Characters) {
     scripted.keyboard.type(std::string(255, 'a'));
     type_one_by_one(scripted.keyboard, {"b", keys::right, keys::tab, keys::home, keys::insert, "c"});
     type_one_by_one(scripted.keyboard, {keys::insert, "xy", keys::end, keys::backspace, "z", "!", keys::enter});
-    const Text line = read_line(console);
+    const Text line = read_line(console).value();
     // b, the blank of Right, the Tab and the inserted c, then ! are refused;
     // overwriting inside the full line is always taken.
     EXPECT_EQ(line, "xy" + std::string(252, 'a') + "z");
@@ -391,9 +392,10 @@ TEST_P(Break, WritesTheRestOfTheLineThenBreakAndEndsWithStatus0) {
     if (kind.key_wait) scripted.keyboard.type({char_key('k')});
     Console console = start_console(scripted.host);
     write_console_text(console, "? ");
+    EXPECT_EQ(read_line(console), std::nullopt) << "the break did not break the line off";
+    // The program flow ends the program for the break.
     try {
-        read_line(console);
-        FAIL() << "the break did not end the program";
+        end_with_break(console);
     } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.status, 0);
     }
@@ -416,12 +418,34 @@ const BreakCase break_cases[] = {
 INSTANTIATE_TEST_SUITE_P(LineEditor, Break, ::testing::ValuesIn(break_cases),
                          [](const ::testing::TestParamInfo<BreakCase>& test) { return test.param.name; });
 
+// Ctrl-C as the terminal's signal, while standard input is redirected and
+// the terminal's signal keys work, breaks the line off as the key does: the
+// rest of the line is drawn, "*Break*" comes after it, and the input after
+// the break is never read.
+TEST(LineEditor, CtrlCAsTheTerminalsSignalBreaksTheLineOffAsTheKeyDoes) {
+    ScriptedHost scripted;
+    scripted.streams.input_console = false;
+    scripted.streams.input =
+        "20\x1d\x1d"
+        "24\r";
+    scripted.streams.instead_of_byte[4] = platform::InputByte::Kind::Break;
+    Console console = start_console(scripted.host);
+    write_console_text(console, "? ");
+    EXPECT_EQ(read_line(console), std::nullopt);
+    EXPECT_EQ(console.screen.column, 5) << "the cursor right after the text typed so far";
+    EXPECT_THROW(end_with_break(console), ProgramExit);
+    EXPECT_EQ(scripted.display.trimmed_row(1), "? 20*Break*");
+    EXPECT_EQ(scripted.streams.input_position, 4u);
+    EXPECT_EQ(scripted.display.trimmed_row(2), "") << "no key wait";
+}
+
 TEST(LineEditor, TheBreakDiscardsKeysAlreadyWaiting) {
     ScriptedHost scripted;
     Console console = start_console(scripted.host);
     scripted.keyboard.type({char_key('1'), char_key('9'), keys::ctrl_c, char_key('x'), char_key('y')});
     scripted.keyboard.type({char_key('k')});
-    EXPECT_THROW(read_line(console), ProgramExit);
+    EXPECT_EQ(read_line(console), std::nullopt);
+    EXPECT_THROW(end_with_break(console), ProgramExit);
     EXPECT_EQ(scripted.display.trimmed_row(1), "19*Break*");
     EXPECT_EQ(scripted.display.trimmed_row(2), "Hit any key to return to system");
     // The key wait took k, not x: nothing is left.

@@ -32,7 +32,7 @@ class BlockingCall : public ::testing::TestWithParam<SignalComes> {};
 TEST_P(BlockingCall, ToldToEndJustBeforeItBlocksItIsInterruptedUntilItsEnd) {
     const SignalComes when = GetParam();
     const std::string outcome = testing::in_child([when] {
-        handle_process_signals();
+        if (!handle_process_signals()) return std::string("no wake-up");
         alarm(5);  // a second ending signal: the copy ends at once, with no outcome
         int never_written[2];
         if (pipe(never_written) != 0) return std::string("no pipe");

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/terminal/terminal_keyboard.hpp"
+#include "platform/linux/terminal/terminal_size.hpp"
 
 namespace zolt::platform {
 namespace {

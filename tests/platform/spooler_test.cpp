@@ -265,7 +265,7 @@ TEST_F(SpoolerJobs, ToldToEndWhileLpTakesNothingTheJobSentSoFarIsSubmitted) {
 
     const std::string outcome = testing::in_child([&] {
         for (const auto& [name, value] : late.environment()) setenv(name.c_str(), value->c_str(), 1);
-        handle_process_signals();
+        if (!handle_process_signals()) return std::string("no wake-up");
         LinuxPrinterPorts ports(spooler_only());
         const OpenedPrinter printer = ports.open(1);
         if (printer.error != error::none) return std::string("not opened");

@@ -37,6 +37,9 @@ struct Pipe {
     int fds[2];
 };
 
+InputByte byte(char value) { return {InputByte::Kind::Byte, static_cast<std::uint8_t>(value)}; }
+const InputByte end_of_input{InputByte::Kind::End};
+
 TEST(LinuxStreams, ReadsStandardInputByteByByteToItsEnd) {
     Pipe in;
     const std::string bytes = "20\r\n" + std::string(70000, 'x') + std::string(1, '\0') + "\xff";
@@ -44,7 +47,7 @@ TEST(LinuxStreams, ReadsStandardInputByteByByteToItsEnd) {
     LinuxStreams streams(in.fds[0], 1);
     // Written in two parts, so that reading takes several pieces.
     ASSERT_EQ(::write(in.fds[1], bytes.data(), 4), 4);
-    EXPECT_EQ(streams.read_byte(), '2');
+    EXPECT_EQ(streams.read_byte(), byte('2'));
     read_back += '2';
     const pid_t writer = fork();
     if (writer == 0) {
@@ -52,10 +55,11 @@ TEST(LinuxStreams, ReadsStandardInputByteByByteToItsEnd) {
         _exit(0);
     }
     in.close_write();
-    while (const std::optional<std::uint8_t> byte = streams.read_byte()) read_back += static_cast<char>(*byte);
+    for (InputByte next = streams.read_byte(); next.kind == InputByte::Kind::Byte; next = streams.read_byte())
+        read_back += static_cast<char>(next.byte);
     waitpid(writer, nullptr, 0);
     EXPECT_EQ(read_back, bytes);
-    EXPECT_EQ(streams.read_byte(), std::nullopt);
+    EXPECT_EQ(streams.read_byte(), end_of_input);
 }
 
 // A file for standard input, removed from its directory at once.
@@ -89,13 +93,13 @@ TEST(LinuxStreams, ReadsAFileInBlocksAndGivesBackWhatItDidNotUse) {
     const long reads_before = reads_made();
     ASSERT_GE(reads_before, 0);
     std::string read_back;
-    for (std::optional<std::uint8_t> byte; (byte = streams.read_byte()) && *byte != '\r';)
-        read_back += static_cast<char>(*byte);
+    for (InputByte next; (next = streams.read_byte()) != end_of_input && next != byte('\r');)
+        read_back += static_cast<char>(next.byte);
     EXPECT_TRUE(read_back == bytes.substr(0, 1'000'000));
     EXPECT_LT(reads_made() - reads_before, 1000) << "a read per byte";
     streams.give_back_unused_input();
     EXPECT_EQ(lseek(file, 0, SEEK_CUR), 1'000'001);
-    EXPECT_EQ(streams.read_byte(), 'n');
+    EXPECT_EQ(streams.read_byte(), byte('n'));
     streams.give_back_unused_input();
     EXPECT_EQ(lseek(file, 0, SEEK_CUR), 1'000'002);
     ::close(file);
@@ -106,7 +110,7 @@ TEST(LinuxStreams, TakesNothingFromAPipeBeyondWhatIsUsed) {
     Pipe in;
     ASSERT_EQ(::write(in.fds[1], "2024\rrest", 9), 9);
     LinuxStreams streams(in.fds[0], 1);
-    for (char c : std::string("2024\r")) EXPECT_EQ(streams.read_byte(), static_cast<std::uint8_t>(c));
+    for (char c : std::string("2024\r")) EXPECT_EQ(streams.read_byte(), byte(c));
     streams.give_back_unused_input();
     in.close_write();
     EXPECT_EQ(in.drain(), "rest");
@@ -148,7 +152,8 @@ TEST(LinuxStreams, ReadsUtf8CharactersAsTheirPcBytes) {
             }
             LinuxStreams streams(fd, 1);
             std::string read_back;
-            while (const std::optional<std::uint8_t> byte = streams.read_byte()) read_back += static_cast<char>(*byte);
+            for (InputByte next; (next = streams.read_byte()) != end_of_input;)
+                read_back += static_cast<char>(next.byte);
             EXPECT_EQ(read_back, c.read);
             if (from_file) ::close(fd);
         }
@@ -162,7 +167,7 @@ TEST(LinuxStreams, GivesBackWhatItReadPastACutSequence) {
         "Rest");
     ASSERT_GE(file, 0);
     LinuxStreams streams(file, 1);
-    EXPECT_EQ(streams.read_byte(), 0xc3);
+    EXPECT_EQ(streams.read_byte(), byte('\xc3'));
     streams.give_back_unused_input();
     EXPECT_EQ(lseek(file, 0, SEEK_CUR), 1);
     ::close(file);
@@ -178,7 +183,7 @@ TEST(LinuxStreams, WritesThePcsUpperHalfAsUtf8) {
 
 TEST(LinuxStreams, AClosedStandardInputHasEnded) {
     LinuxStreams streams(-1, 1);
-    EXPECT_EQ(streams.read_byte(), std::nullopt);
+    EXPECT_EQ(streams.read_byte(), end_of_input);
 }
 
 TEST(LinuxStreams, CollectsOutputUntilFlushedOrInputIsAwaited) {
@@ -188,7 +193,7 @@ TEST(LinuxStreams, CollectsOutputUntilFlushedOrInputIsAwaited) {
     streams.write("? ");
     EXPECT_EQ(out.drain(), "");
     in.close_write();
-    EXPECT_EQ(streams.read_byte(), std::nullopt);
+    EXPECT_EQ(streams.read_byte(), end_of_input);
     EXPECT_EQ(out.drain(), "Year(1899-2031)? ");
     streams.write(std::string("\r\n\0", 3));
     streams.flush();

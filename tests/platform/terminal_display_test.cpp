@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/terminal/terminal_setup.hpp"
+
 namespace zolt::platform {
 namespace {
 
@@ -21,7 +23,7 @@ class TerminalDisplayTest : public ::testing::Test {
     }
 
     TerminalDisplay display(std::optional<Position> shown = Position{1, 1}) {
-        return TerminalDisplay(ends[0], 80, 25, Position{1, 1}, {}, shown);
+        return TerminalDisplay(ends[0], {80, 25}, start, shown);
     }
 
     // The writes that arrived so far, one string each.
@@ -41,6 +43,7 @@ class TerminalDisplayTest : public ::testing::Test {
     }
 
     int ends[2];
+    const std::optional<Position> start{Position{1, 1}};
 };
 
 TEST_F(TerminalDisplayTest, MovesTheCursorOnlyWhenItIsNotThereAlready) {
@@ -118,7 +121,7 @@ TEST_F(TerminalDisplayTest, ScrollsOtherRowsWithARegionOfTheirOwn) {
 TEST_F(TerminalDisplayTest, AOneRowWindowIsScrolledByErasingIt) {
     EXPECT_EQ(window_region(2), "");
     EXPECT_EQ(window_region(25), "\x1b[1;24r");
-    TerminalDisplay d(ends[0], 80, 2, Position{1, 1}, {}, Position{1, 6});
+    TerminalDisplay d(ends[0], {80, 2}, start, Position{1, 6});
     d.scroll_up(1, 1);
     EXPECT_EQ(flushed(d), "\x1b[2K");
 }
@@ -136,7 +139,9 @@ TEST_F(TerminalDisplayTest, ClearsBellsAndCursorLooks) {
 }
 
 TEST_F(TerminalDisplayTest, SendsTheSetUpFirst) {
-    TerminalDisplay d(ends[0], 80, 25, std::nullopt, window_region(25) + "\x1b[?7l");
+    const std::optional<Position> unknown;
+    TerminalDisplay d(ends[0], {80, 25}, unknown);
+    d.send(window_region(25) + "\x1b[?7l");
     d.move_cursor(24, 1);
     EXPECT_EQ(flushed(d), "\x1b[1;24r\x1b[?7l\x1b[24;1H");
 }

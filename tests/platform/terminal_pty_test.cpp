@@ -289,7 +289,8 @@ TEST_F(PseudoTerminal, WithoutAControllingTerminalTheStandardOneIsUsed) {
 }
 
 // The cursor style and Alt's mode as the terminal reported them come back at
-// the end; the answers are no keys.
+// the end, a style that the cursor style sequence does not define as the
+// default style; the answers are no keys.
 struct Answers {
     const char* name;
     std::string answers;
@@ -324,7 +325,10 @@ INSTANTIATE_TEST_SUITE_P(
         Answers{"steady block, alt off", "\x1bP1$r2 q\x1b\\\x1b[?1036;2$y", "\x1b[?1036l\x1b[?25h\x1b[2 q"},
         Answers{"steady bar, alt on", "\x1bP1$r6 q\x1b\\\x1b[?1036;1$y", "\x1b[?25h\x1b[6 q"},
         Answers{"default style, alt always on", "\x1bP1$r q\x1b\\\x1b[?1036;3$y", "\x1b[?25h\x1b[ q"},
-        Answers{"style not known, mode not known", "\x1bP0$r\x1b\\\x1b[?1036;0$y", "\x1b[?1036l\x1b[?25h\x1b[0 q"}),
+        Answers{"style not known, mode not known", "\x1bP0$r\x1b\\\x1b[?1036;0$y", "\x1b[?1036l\x1b[?25h\x1b[0 q"},
+        // Only the styles the sequence defines, 0 to 6, are sent back.
+        Answers{"style 7, alt on", "\x1bP1$r7 q\x1b\\\x1b[?1036;1$y", "\x1b[?25h\x1b[0 q"},
+        Answers{"style 99999, alt on", "\x1bP1$r99999 q\x1b\\\x1b[?1036;1$y", "\x1b[?25h\x1b[0 q"}),
     [](const ::testing::TestParamInfo<Answers>& answers) {
         std::string name;
         for (const char c : std::string(answers.param.name))
@@ -346,8 +350,8 @@ TEST_F(PseudoTerminal, AStopGivesTheTerminalBackAndTheNextWaitTakesItAgain) {
         // again), which comes before the keys still queued.
         bool told = false;
         const auto next_key = [&] {
-            Key key = host.keyboard.wait();
-            for (; key == display_changed_key; key = host.keyboard.wait()) told = true;
+            KeyboardEvent key = host.keyboard.wait();
+            for (; key.kind == KeyboardEvent::Kind::DisplayChanged; key = host.keyboard.wait()) told = true;
             return key;
         };
         checks.expect(next_key() == Key{26, 44}, 10);  // Ctrl-Z typed is a key

@@ -67,6 +67,32 @@ class TerminalLife : public ::testing::Test {
         EXPECT_TRUE(read_file(file) == expected) << name << " does not hold the calendar of " << year;
     }
 
+    // The shell's long line wraps onto a second row: autowrap is on and no
+    // scroll region is left.
+    void expect_autowrap_on() {
+        const std::string long_line(100, 'w');
+        command("echo " + long_line);
+        expect_screen(
+            [&](const Screen& s) {
+                for (int row = 1; row < static_cast<int>(s.rows.size()); ++row)
+                    if (s.row(row) == long_line.substr(0, 80) && s.row(row + 1) == long_line.substr(80)) return true;
+                return false;
+            },
+            "the 100-character line wrapped onto a second row (autowrap on, no scroll region)");
+    }
+
+    // The program stopped: the shell reports it, its terminal settings as
+    // `before` and autowrap on; then fg, and the program has the terminal
+    // again.
+    void expect_stopped_then_brought_back(const std::string& before) {
+        expect_screen([](const Screen& s) { return shows(s, "Stopped") && s.row(s.cursor_row) == "$"; },
+                      "the shell's report of the stop and its prompt");
+        EXPECT_EQ(shell_settings("stopped"), before) << "the shell's terminal settings while the program is stopped";
+        expect_autowrap_on();
+        command("fg");
+        EXPECT_TRUE(session_->wait_until_reading_keys()) << "the program did not take the terminal again";
+    }
+
     TemporaryDirectory directory_;
     std::unique_ptr<TmuxSession> session_;
 };
@@ -86,21 +112,7 @@ TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
     ASSERT_TRUE(pid);
 
     kill(*pid, SIGTSTP);
-    expect_screen([](const Screen& s) { return shows(s, "Stopped") && s.row(s.cursor_row) == "$"; },
-                  "the shell's report of the stop and its prompt");
-    EXPECT_EQ(shell_settings("stopped"), before) << "the shell's terminal settings while the program is stopped";
-    const std::string long_line(100, 'w');
-    command("echo " + long_line);
-    expect_screen(
-        [&](const Screen& s) {
-            for (int row = 1; row < static_cast<int>(s.rows.size()); ++row)
-                if (s.row(row) == long_line.substr(0, 80) && s.row(row + 1) == long_line.substr(80)) return true;
-            return false;
-        },
-        "the 100-character line wrapped onto a second row (autowrap on, no scroll region)");
-
-    command("fg");
-    ASSERT_TRUE(session_->wait_until_reading_keys());
+    expect_stopped_then_brought_back(before);
     expect_screen([](const Screen& s) { return s.row(s.cursor_row).ends_with(year_prompt + "20"); },
                   "the prompt and the half-typed year drawn again, the cursor after it");
     session_->type("24");
@@ -161,6 +173,82 @@ TEST_F(TerminalLife, KeysTypedBeforeTheProgramIsReady) {
     }
     EXPECT_TRUE(ended) << session_->screen().text();
 }
+
+// ---- Standard input redirected and standard output the terminal: the
+// keyboard is not read, so the terminal's signal keys work as the shell had
+// them and act on the whole pipeline, as for any program.
+
+struct Pipeline {
+    const char* name;
+    std::string before;  // shell text before the program's command
+    std::string after;   // and after it
+};
+
+void PrintTo(const Pipeline& p, std::ostream* os) { *os << p.name; }
+
+class SignalKeys : public TerminalLife, public ::testing::WithParamInterface<Pipeline> {
+  protected:
+    // The pipeline typed at the shell (no core files); the program's prompt
+    // shown and the terminal taken.
+    void start_pipeline() {
+        command("ulimit -c 0");
+        command(GetParam().before + session_->program_command() + GetParam().after);
+        expect_screen([](const Screen& s) { return shows(s, year_prompt) || shows(s, "Redo from start"); },
+                      "the program's prompt");
+        ASSERT_TRUE(session_->wait_until_reading_keys());
+    }
+    // Once `shown` is on the screen: the status of the pipeline, which is
+    // the program's, as the shell tells it.
+    void expect_end(const std::string& shown, int status) {
+        expect_screen([&](const Screen& s) { return shows(s, shown); }, "\"" + shown + "\"");
+        command("echo status=$?");
+        const std::string told = "status=" + std::to_string(status);
+        expect_screen([&](const Screen& s) { return s.has_row(told) && s.row(s.cursor_row) == "$"; },
+                      "\"" + told + "\" and the shell's prompt");
+    }
+};
+
+// Ctrl-C ends the program as its break does: "*Break*" at the cursor and
+// status 0, the terminal as it was; also when what writes its input goes on
+// (it ignores SIGINT), and when that input never ends.
+TEST_P(SignalKeys, CtrlCIsTheBreak) {
+    const std::string before = shell_settings("before");
+    start_pipeline();
+    session_->send_keys({"C-c"});
+    expect_end("*Break*", 0);
+    EXPECT_EQ(shell_settings("after"), before);
+}
+
+// Ctrl-\ ends it by SIGQUIT, with the terminal restored.
+TEST_P(SignalKeys, CtrlBackslashEndsItBySigquit) {
+    const std::string before = shell_settings("before");
+    start_pipeline();
+    session_->send_keys({"C-\\"});
+    expect_end("Quit", 128 + SIGQUIT);
+    EXPECT_EQ(shell_settings("after"), before);
+    expect_autowrap_on();
+}
+
+// Ctrl-Z stops it with the terminal as the shell had it; fg brings it back
+// as at a prompt, the terminal taken again and the display drawn again from
+// the program's screen, and Ctrl-C then ends it.
+TEST_P(SignalKeys, CtrlZStopsItAndFgBringsItBack) {
+    const std::string before = shell_settings("before");
+    start_pipeline();
+    session_->send_keys({"C-z"});
+    expect_stopped_then_brought_back(before);
+    expect_screen([](const Screen& s) { return !shows(s, "Stopped") && !shows(s, "wwww"); },
+                  "the program's screen drawn again over the shell's lines");
+    session_->send_keys({"C-c"});
+    expect_end("*Break*", 0);
+    EXPECT_EQ(shell_settings("after"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipelines, SignalKeys,
+                         ::testing::Values(Pipeline{"SleepPipedIn", "sleep 100 | ", ""},
+                                           Pipeline{"WriterIgnoringSigint", "(trap '' INT; exec yes abc) | ", ""},
+                                           Pipeline{"EndlessFile", "", " < /dev/zero"}),
+                         [](const ::testing::TestParamInfo<Pipeline>& p) { return std::string(p.param.name); });
 
 // ---- A resize: the program alone in a pane that is resized, as a user
 // resizes a terminal window.

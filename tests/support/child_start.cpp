@@ -48,6 +48,10 @@ bool apply_limits(const char* directory, const RunOptions& options) {
     if (options.user) {
         if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0) return false;
     }
+    if (options.handle_limit) {
+        const rlimit limit{*options.handle_limit, *options.handle_limit};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    }
     return true;
 }
 

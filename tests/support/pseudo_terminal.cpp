@@ -109,6 +109,11 @@ bool PseudoTerminal::settings_unchanged() const {
            std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(settings_.c_cc));
 }
 
+void PseudoTerminal::resize(int columns, int rows) {
+    const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+}
+
 void PseudoTerminal::stop_output() {
     if (tcflow(slave_, TCOOFF) != 0) fail("tcflow");
 }

@@ -52,6 +52,9 @@ class PseudoTerminal {
     termios settings() const;
     bool settings_unchanged() const;
 
+    // A new size, as a terminal window resized: the program on it gets
+    // SIGWINCH.
+    void resize(int columns, int rows);
     // Output suspended as by a terminal's stop character: every later write
     // on the slave blocks, however much room the buffer has.
     void stop_output();

@@ -10,16 +10,18 @@ RunOptions on_terminal(const PseudoTerminal& terminal, RunOptions options) {
     return options;
 }
 
-RunOptions with_hangup(bool hangup_ignored) {
+RunOptions with_hangup(bool hangup_ignored, std::optional<unsigned long> handle_limit) {
     RunOptions options;
     options.hangup_ignored = hangup_ignored;
+    options.handle_limit = handle_limit;
     return options;
 }
 
 }  // namespace
 
-PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns, int rows)
-    : PtySession(program, with_hangup(hangup_ignored), columns, rows) {}
+PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns, int rows,
+                       std::optional<unsigned long> handle_limit)
+    : PtySession(program, with_hangup(hangup_ignored, handle_limit), columns, rows) {}
 
 PtySession::PtySession(const std::filesystem::path& program, RunOptions options, int columns, int rows)
     : terminal_(PseudoTerminal::Mode::AsOpened, columns, rows),

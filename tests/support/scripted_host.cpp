@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace zolt::testing {
 namespace {
@@ -54,14 +55,14 @@ std::string ScriptedDisplay::trimmed_row(int row) const {
     return text;
 }
 
-std::optional<platform::Key> ScriptedKeyboard::poll() {
+std::optional<platform::KeyboardEvent> ScriptedKeyboard::poll() {
     if (batches.empty() || batches.front().empty()) return std::nullopt;
-    platform::Key key = batches.front().front();
+    const platform::KeyboardEvent key = batches.front().front();
     batches.front().pop_front();
     return key;
 }
 
-platform::Key ScriptedKeyboard::wait() {
+platform::KeyboardEvent ScriptedKeyboard::wait() {
     if (on_wait) on_wait();
     while (!batches.empty() && batches.front().empty()) batches.pop_front();
     if (batches.empty()) throw std::logic_error("the program waited for a key that was never typed");
@@ -79,17 +80,30 @@ void ScriptedKeyboard::discard_typeahead() {
     if (!batches.empty()) batches.front().clear();
 }
 
-void ScriptedKeyboard::type(std::vector<platform::Key> keys) { batches.emplace_back(keys.begin(), keys.end()); }
+bool ScriptedKeyboard::display_changed() {
+    if (!std::exchange(display_change_untold, false)) return false;
+    if (on_display_change) on_display_change();
+    return true;
+}
+
+void ScriptedKeyboard::type(std::vector<platform::KeyboardEvent> keys) {
+    batches.emplace_back(keys.begin(), keys.end());
+}
 
 void ScriptedKeyboard::type(std::string_view characters) {
-    std::vector<platform::Key> keys;
+    std::vector<platform::KeyboardEvent> keys;
     for (const char c : characters) keys.push_back(char_key(static_cast<unsigned char>(c)));
     type(std::move(keys));
 }
 
-std::optional<std::uint8_t> ScriptedStreams::read_byte() {
-    if (input_position >= input.size()) return std::nullopt;
-    return static_cast<std::uint8_t>(input[input_position++]);
+platform::InputByte ScriptedStreams::read_byte() {
+    if (const auto instead = instead_of_byte.find(input_position); instead != instead_of_byte.end()) {
+        const platform::InputByte::Kind kind = instead->second;
+        instead_of_byte.erase(instead);
+        return {kind};
+    }
+    if (input_position >= input.size()) return {};
+    return {platform::InputByte::Kind::Byte, static_cast<std::uint8_t>(input[input_position++])};
 }
 
 std::optional<std::vector<std::string>> ScriptedFileSystem::current_directory(char drive_letter) {

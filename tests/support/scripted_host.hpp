@@ -61,37 +61,51 @@ struct ScriptedDisplay final : platform::Display {
 
 // Keys arrive in batches: poll() sees the keys of the current batch only, as
 // if typed ahead; wait() takes the next batch when the current one is empty.
+// A batch may hold the other events a wait gives (a display change, an
+// untypeable character).
 struct ScriptedKeyboard final : platform::Keyboard {
-    std::optional<platform::Key> poll() override;
+    std::optional<platform::KeyboardEvent> poll() override;
     // Calls on_wait first; throws std::logic_error when the script is exhausted.
-    platform::Key wait() override;
+    platform::KeyboardEvent wait() override;
     void discard_typeahead() override;
+    // Once after display_change_untold is set: true, with on_display_change
+    // run first (a test resizes the display there).
+    bool display_changed() override;
 
     // One batch of keys typed together.
-    void type(std::vector<platform::Key> keys);
+    void type(std::vector<platform::KeyboardEvent> keys);
     // One batch of character keys, one key per byte.
     void type(std::string_view characters);
 
     // Whether a key of the script is left, in any batch.
     bool keys_left() const;
 
-    std::deque<std::deque<platform::Key>> batches;
+    std::deque<std::deque<platform::KeyboardEvent>> batches;
     int discards = 0;
     // Called at every wait, before the key is taken: a test looks at the
     // display as the program waits, or ends the wait its own way by throwing.
     std::function<void()> on_wait;
+    bool display_change_untold = false;
+    std::function<void()> on_display_change;
 };
+
+// The events of a wait that are no keys.
+inline const platform::KeyboardEvent display_changed{platform::KeyboardEvent::Kind::DisplayChanged};
+inline const platform::KeyboardEvent untypeable{platform::KeyboardEvent::Kind::Untypeable};
 
 struct ScriptedStreams final : platform::StandardStreams {
     bool output_is_console() override { return output_console; }
     bool input_is_console() override { return input_console; }
-    std::optional<std::uint8_t> read_byte() override;
+    platform::InputByte read_byte() override;
     void write(std::string_view bytes) override { output += bytes; }
 
     bool input_console = true;
     bool output_console = true;
     std::string input;
     std::size_t input_position = 0;
+    // What a read gives, once, before the byte at the position: a break or
+    // a change of the terminal instead of a byte.
+    std::map<std::size_t, platform::InputByte::Kind> instead_of_byte;
     std::string output;
 };
 

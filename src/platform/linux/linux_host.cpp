@@ -1,21 +1,37 @@
 #include "platform/linux/linux_host.hpp"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "platform/linux/files/files.hpp"
 #include "platform/linux/process/exit_stack.hpp"
 #include "platform/linux/process/linux_clock.hpp"
 #include "platform/linux/process/linux_process.hpp"
 #include "platform/linux/process/signals.hpp"
 #include "platform/linux/process/standard_streams.hpp"
+#include "platform/linux/process/waiting_write.hpp"
 #include "platform/linux/terminal/terminal.hpp"
 
 namespace zolt::platform {
 
 namespace {
 
+constexpr int standard_input = 0;
+constexpr int standard_output = 1;
+constexpr int standard_error = 2;
+
 // The process's signals set up; gives the exit stack's size before.
 std::size_t set_up_signals() {
-    handle_process_signals();
+    if (!handle_process_signals()) throw StartFailure{error::too_many_files, "the signals' wake-up"};
     return exit_stack_size();
+}
+
+// The terminal the program would use, opened, or the start fails.
+OpenedTerminal opened_terminal() {
+    const OpenedTerminal opened = open_terminal(standard_input, standard_output);
+    if (opened.lacks_handle) throw StartFailure{error::too_many_files, "the terminal"};
+    return opened;
 }
 
 }  // namespace
@@ -23,14 +39,24 @@ std::size_t set_up_signals() {
 struct LinuxHost::Parts {
     explicit Parts(PrinterDevices devices)
         : exit_mark(set_up_signals()),
-          terminal(start_terminal(streams)),
+          opened(opened_terminal()),
+          streams(standard_input, standard_output, opened.stands_in ? opened.fd : -1),
+          terminal(start_terminal(opened, streams)),
           printers(std::move(devices)),
-          process(*terminal.display, streams),
-          host{*terminal.display, *terminal.keyboard, streams, files, printers, clock, process} {}
+          process(display(), streams),
+          host{display(), keyboard(), streams, files, printers, clock, process} {}
 
-    LinuxStreams streams;  // first: the terminal's keyboard flushes it
+    // The terminal's, or without one, a display that shows nothing and a
+    // keyboard without keys.
+    Display& display() { return terminal ? static_cast<Display&>(terminal->display) : no_display; }
+    Keyboard& keyboard() { return terminal ? static_cast<Keyboard&>(terminal->keyboard) : no_keyboard; }
+
     std::size_t exit_mark;
-    Terminal terminal;
+    OpenedTerminal opened;
+    LinuxStreams streams;  // before the terminal: its keyboard flushes it
+    std::unique_ptr<Terminal> terminal;
+    NullDisplay no_display;
+    NullKeyboard no_keyboard;
     LinuxFileSystem files;
     LinuxPrinterPorts printers;
     LinuxClock clock;
@@ -49,7 +75,7 @@ LinuxHost::LinuxHost(PrinterDevices printers) {
 
 LinuxHost::~LinuxHost() {
     try {
-        parts_->terminal.display->flush();
+        parts_->host.display.flush();
         parts_->streams.flush();
     } catch (const Terminated& terminated) {
         end_by_signal_now(terminated.signal_number);  // told to end while the last output waited
@@ -59,5 +85,14 @@ LinuxHost::~LinuxHost() {
 }
 
 Host& LinuxHost::host() { return parts_->host; }
+
+void report_start_failure(const StartFailure& failure, std::string_view report, std::string_view message) {
+    if (isatty(standard_output) == 1) {
+        write_waiting(standard_output, report, Blocking::InWrite);
+        return;
+    }
+    const std::string line = "zolt: " + std::string(message) + ": no free handle for " + failure.lacking + "\n";
+    write_waiting(standard_error, line, Blocking::InWrite);
+}
 
 }  // namespace zolt::platform

@@ -1,22 +1,10 @@
 #include "platform/linux/printing/raw_devices.hpp"
 
 #include <algorithm>
-#include <cerrno>
 
-#include "platform/linux/process/signals.hpp"
+#include "platform/linux/terminal/terminal_modes.hpp"
 
 namespace zolt::platform {
-
-void set_modes_after_output(int fd, const termios& modes) {
-    for (;;) {
-        // The drain waits for a terminal whose output has stopped.
-        begin_blocking_call();
-        const int set = tcsetattr(fd, ending_signal() != 0 ? TCSANOW : TCSADRAIN, &modes);
-        const int failure = errno;
-        end_blocking_call();
-        if (set == 0 || failure != EINTR) return;
-    }
-}
 
 void RawDevices::make_raw(int fd) {
     termios mode;

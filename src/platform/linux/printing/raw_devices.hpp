@@ -10,10 +10,6 @@
 
 namespace zolt::platform {
 
-// Sets a terminal's modes once its output has gone, unless told to end:
-// then, and once the drain is interrupted by the ending signal, at once.
-void set_modes_after_output(int fd, const termios& modes);
-
 struct RawDevices {
     // Raw mode for a terminal; anything else is left alone.
     void make_raw(int fd);

@@ -34,6 +34,8 @@ std::array<volatile std::sig_atomic_t, NSIG> changed{};
 volatile std::sig_atomic_t ending = 0;
 volatile std::sig_atomic_t resumed = 0;
 volatile std::sig_atomic_t resized = 0;
+enum BreakState : std::sig_atomic_t { no_break, break_recorded, break_taken };
+volatile std::sig_atomic_t break_state = no_break;
 int wake_pipe[2] = {-1, -1};
 
 void wake() {
@@ -173,6 +175,18 @@ void on_continue(int) {
     errno = saved_errno;
 }
 
+// Ctrl-C as the terminal's signal: a break, until the break is taken.
+void on_break_signal(int signal_number) {
+    if (break_state == break_taken) {
+        on_ending_signal(signal_number);
+        return;
+    }
+    const int saved_errno = errno;
+    break_state = break_recorded;
+    wake();
+    errno = saved_errno;
+}
+
 void on_resize(int) {
     const int saved_errno = errno;
     resized = 1;
@@ -181,28 +195,49 @@ void on_resize(int) {
 }
 
 // Kept above the standard handles, which may be closed at start and must
-// stay so.
-void open_wake_pipe() {
-    if (wake_pipe[0] >= 0) return;
+// stay so. False when there is no free handle for either end.
+bool open_wake_pipe() {
+    if (wake_pipe[0] >= 0) return true;
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    for (int i = 0; i < 2; ++i) wake_pipe[i] = above_standard_handles(ends[i]);
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    const int read_end = above_standard_handles(ends[0]);
+    const int write_end = above_standard_handles(ends[1]);
+    if (read_end < 0 || write_end < 0) {
+        for (const int end : {read_end, write_end})
+            if (end >= 0) ::close(end);
+        return false;
+    }
+    wake_pipe[0] = read_end;
+    wake_pipe[1] = write_end;
+    return true;
 }
 
 }  // namespace
 
-void handle_process_signals() {
-    open_wake_pipe();
+bool handle_process_signals() {
+    const bool woken = open_wake_pipe();
     for (int signal_number : ignored_signals) set_action(signal_number, SIG_IGN);
     make_kick_timer();
     for (int signal_number : ending_signals) set_action(signal_number, on_ending_signal, true);
     for (int signal_number : crash_signals) set_action(signal_number, on_fatal_signal);
+    return woken;
 }
 
 void handle_terminal_signals() {
     for (int signal_number : stop_signals) set_action(signal_number, on_stop_signal, true);
     set_action(SIGCONT, on_continue);
     set_action(SIGWINCH, on_resize);
+}
+
+void handle_break_signal() {
+    if (earlier_action(SIGINT).sa_handler == SIG_IGN) return;
+    set_action(SIGINT, on_break_signal);
+}
+
+bool take_break() {
+    if (break_state != break_recorded) return false;
+    break_state = break_taken;
+    return true;
 }
 
 void restore_signal_actions() {
@@ -229,6 +264,8 @@ short wait_beside_signals(int fd, short events, int timeout_ms) {
 }
 
 bool terminal_changed() { return resumed != 0 || resized != 0; }
+
+bool terminal_resumed() { return resumed != 0; }
 
 TerminalChanges take_terminal_changes() {
     TerminalChanges changes;

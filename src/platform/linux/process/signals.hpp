@@ -9,7 +9,9 @@
 // process by itself. A stop (SIGTSTP, or SIGTTIN or SIGTTOU in the
 // background) gives the terminal back as it was found, then stops; SIGCONT
 // and SIGWINCH are only recorded, and the next wait for a key takes the
-// terminal again and follows its new size (never inside a handler).
+// terminal again and follows its new size (never inside a handler). SIGINT
+// is ignored (Ctrl-C is a key), except while the terminal's keyboard is not
+// read: then it is a break (handle_break_signal).
 //
 // Every handler writes to the one wake-up pipe; the flags say what came.
 // A wait polls the pipe beside its own descriptor (wait_beside_signals),
@@ -21,13 +23,25 @@ namespace zolt::platform {
 // writes never fail) and SIGXFSZ (a file size limit gives a short write),
 // and handles the ending signals (each unless ignored when the program
 // starts, as under nohup) and the crash signals. Each earlier action is
-// kept, for the end by a signal and for restore_signal_actions.
-void handle_process_signals();
+// kept, for the end by a signal and for restore_signal_actions. False when
+// the wake-up cannot be made (no free handle): then no wait can end on a
+// signal, and the program must not go on.
+[[nodiscard]] bool handle_process_signals();
 
 // Handles the stop signals (those not ignored at start: a shell without job
 // control keeps them ignored), SIGCONT and SIGWINCH, for a program that has
 // taken the terminal.
 void handle_terminal_signals();
+
+// For a terminal whose keyboard the program does not read (standard input
+// redirected), so that Ctrl-C there is the terminal's signal, as for any
+// program in a pipeline: SIGINT, unless ignored when the program started, is
+// recorded as a break for the next wait for standard input to take
+// (take_break). One that comes once the break is taken ends the program as
+// an ending signal does.
+void handle_break_signal();
+// Whether a break came that was not taken yet; takes it.
+bool take_break();
 
 // Every signal's earlier action back, for a host that ends before the
 // process does.
@@ -52,6 +66,8 @@ struct TerminalChanges {
 
 // Whether SIGCONT or SIGWINCH came since the last take_terminal_changes.
 bool terminal_changed();
+// Whether the program went on after a stop since then.
+bool terminal_resumed();
 // What came since the last call.
 TerminalChanges take_terminal_changes();
 

@@ -21,7 +21,8 @@ constexpr std::size_t input_block = std::size_t{64} * 1024;
 
 }  // namespace
 
-LinuxStreams::LinuxStreams(int input_handle, int output_handle) : input_fd(input_handle), output_fd(output_handle) {}
+LinuxStreams::LinuxStreams(int input_handle, int output_handle, int stand_in)
+    : input_fd(input_handle), output_fd(output_handle), console_fd(stand_in) {}
 
 namespace {
 
@@ -34,6 +35,15 @@ bool same_terminal(int fd, int other_fd) {
 // standing in for it.
 bool is_the_terminal(int fd, int console_fd) {
     return isatty(fd) == 1 && (tcgetsid(fd) == getsid(0) || same_terminal(fd, console_fd));
+}
+
+// What came while standard input was awaited: a break, or the program went
+// on after a stop; throws Terminated once the program is told to end.
+std::optional<InputByte> what_came_instead() {
+    throw_if_ending();
+    if (take_break()) return InputByte{InputByte::Kind::Break};
+    if (terminal_resumed()) return InputByte{InputByte::Kind::TerminalChanged};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -51,8 +61,9 @@ bool LinuxStreams::input_is_console() {
 namespace {
 
 // Reads more of standard input behind what is there: a block of a regular
-// file, else one byte. False at its end.
-bool read_more_input(LinuxStreams& in) {
+// file, else one byte. Nullopt once bytes came; else what came instead (the
+// end, a break, the program going on after a stop).
+std::optional<InputByte> read_more_input(LinuxStreams& in) {
     if (in.input_fd < 0) in.input_ended = true;
     if (!in.input_in_blocks) {
         struct stat status;
@@ -64,42 +75,52 @@ bool read_more_input(LinuxStreams& in) {
     }
     const std::size_t wanted = *in.input_in_blocks ? input_block : 1;
     while (!in.input_ended) {
+        if (const std::optional<InputByte> instead = what_came_instead()) return instead;
         const short ready = wait_beside_signals(in.input_fd, POLLIN, -1);
-        throw_if_ending();
+        // Before the bytes: a Ctrl-C that ended the program writing the input
+        // as well comes before the end of input it makes.
+        if (const std::optional<InputByte> instead = what_came_instead()) return instead;
         if (ready == 0) continue;  // woken by another signal
         const std::size_t had = in.input.size();
         in.input.resize(had + wanted);
         const ssize_t n = ::read(in.input_fd, in.input.data() + had, wanted);
         in.input.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-        if (n > 0) return true;
+        if (n > 0) return std::nullopt;
         // Closed or unreadable counts as its end; an interruption is tried again.
         if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) in.input_ended = true;
     }
-    return false;
+    return InputByte{};
 }
 
 }  // namespace
 
-std::optional<std::uint8_t> LinuxStreams::read_byte() {
+InputByte LinuxStreams::read_byte() {
     flush();  // a prompt is seen before its answer is awaited
     for (;;) {
-        if (input_used == input.size() && !read_more_input(*this)) return std::nullopt;
+        if (input_used == input.size()) {
+            if (const std::optional<InputByte> instead = read_more_input(*this)) return *instead;
+        }
         const auto byte = static_cast<std::uint8_t>(input[input_used]);
         if (byte < 128) {
             ++input_used;
-            return byte;
+            return {InputByte::Kind::Byte, byte};
         }
         auto unused = [this] { return std::string_view(input).substr(input_used); };
         Utf8Sequence sequence = utf8_sequence(unused());
-        while (sequence.length != 0 && sequence.fitting == unused().size() && !sequence.complete() &&
-               read_more_input(*this))
+        while (sequence.length != 0 && sequence.fitting == unused().size() && !sequence.complete()) {
+            const std::optional<InputByte> instead = read_more_input(*this);
+            // A break or a stop before the rest: the character so far waits for the next read.
+            if (instead && instead->kind != InputByte::Kind::End) return *instead;
+            if (instead) break;
             sequence = utf8_sequence(unused());
+        }
         if (!sequence.complete()) {
             ++input_used;
-            return byte;  // no UTF-8 here: the PC's own byte
+            return {InputByte::Kind::Byte, byte};  // no UTF-8 here: the PC's own byte
         }
         input_used += sequence.length;
-        if (const std::optional<std::uint8_t> pc_byte = cp437_byte(sequence.code_point)) return pc_byte;
+        if (const std::optional<std::uint8_t> pc_byte = cp437_byte(sequence.code_point))
+            return {InputByte::Kind::Byte, *pc_byte};
     }
 }
 

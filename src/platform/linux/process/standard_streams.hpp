@@ -12,12 +12,16 @@
 namespace zolt::platform {
 
 struct LinuxStreams final : StandardStreams {
-    explicit LinuxStreams(int input_fd = 0, int output_fd = 1);
+    // `console_fd`: a terminal standing in for the controlling terminal,
+    // or -1.
+    explicit LinuxStreams(int input_fd = 0, int output_fd = 1, int console_fd = -1);
 
     bool output_is_console() override;
     bool input_is_console() override;
-    // The next character as its byte of the PC's code page; nullopt at the
-    // end of input and when it cannot be read. Input is UTF-8 text, as the
+    // The next character as its byte of the PC's code page; the end at the
+    // end of input and when it cannot be read. A break (SIGINT while the
+    // terminal's signal keys work) or the program going on after a stop
+    // comes instead, while it waits or before it does. Input is UTF-8 text, as the
     // terminal's is: a byte below 128 is itself; a UTF-8 sequence is its
     // character's byte, or left out when the code page lacks the character
     // (no key can type it at the terminal either); a byte that begins no
@@ -27,7 +31,7 @@ struct LinuxStreams final : StandardStreams {
     // so that a pipe or terminal shared with whatever runs after the program
     // is never taken beyond what the program uses (but for the up to three
     // bytes read to find a sequence cut short, should the program end there).
-    std::optional<std::uint8_t> read_byte() override;
+    InputByte read_byte() override;
     // The PC's bytes 128..255 go out as their characters in UTF-8, every
     // other byte as it is. A closed pipe or handle takes nothing more and is
     // no failure.
@@ -45,7 +49,7 @@ struct LinuxStreams final : StandardStreams {
     int output_fd;
     // Without a controlling terminal (a sandbox, a chroot), the terminal that
     // stands in for it: a handle on the same terminal is the console.
-    int console_fd = -1;
+    int console_fd;
     std::optional<bool> output_console;
     std::optional<bool> input_console;
     bool input_ended = false;

@@ -6,6 +6,7 @@
 #include "platform/linux/process/signals.hpp"
 #include "platform/linux/process/waiting_write.hpp"
 #include "platform/linux/terminal/cp437.hpp"
+#include "platform/linux/terminal/terminal_setup.hpp"
 
 namespace zolt::platform {
 
@@ -37,24 +38,9 @@ void place(TerminalDisplay& d, Position at) {
 
 }  // namespace
 
-std::string window_region(int rows) {
-    std::string region;
-    // A terminal takes a scroll region of two rows or more; a window of one
-    // row is scrolled by erasing it (see scroll_up).
-    if (rows - 1 >= 2) append_csi(region, 1, rows - 1, 'r');
-    return region;
-}
-
-std::string terminal_setup(int rows) {
-    return window_region(rows) +
-           "\x1b[?7l"
-           "\x1b[?1h\x1b="
-           "\x1b[?1036h";
-}
-
-TerminalDisplay::TerminalDisplay(int terminal_fd, int columns, int rows, std::optional<Position> start,
-                                 std::string unsent, std::optional<Position> cursor_shown)
-    : fd(terminal_fd), columns_(columns), rows_(rows), start_(start), pending(std::move(unsent)), shown(cursor_shown) {}
+TerminalDisplay::TerminalDisplay(int terminal_fd, Size size, const std::optional<Position>& start,
+                                 std::optional<Position> cursor_shown)
+    : fd(terminal_fd), columns_(size.columns), rows_(size.rows), start_(start), shown(cursor_shown) {}
 
 void TerminalDisplay::write_cells(int row, int column, std::string_view bytes) {
     if (row < 1 || row > rows_ || column < 1 || column > columns_ || bytes.empty()) return;
@@ -107,18 +93,18 @@ void TerminalDisplay::set_cursor(bool visible_now, CursorShape shape_now) {
     shape = shape_now;
 }
 
-void TerminalDisplay::resize(int columns, int rows) {
-    columns_ = columns;
-    rows_ = rows;
+void TerminalDisplay::resize(Size size) {
+    columns_ = size.columns;
+    rows_ = size.rows;
     // Too few rows for a region: the whole display (the window is then
     // scrolled by erasing its one row).
-    const std::string region = window_region(rows);
+    const std::string region = window_region(rows_);
     pending += region.empty() ? "\x1b[r" : region;
     shown.reset();  // setting the region moved the cursor home
 }
 
-void TerminalDisplay::retake() {
-    pending += terminal_setup(rows_);
+void TerminalDisplay::retake(std::string_view setup) {
+    pending += setup;
     shown.reset();  // setting the region moved the cursor home
     append_visibility(pending, visible);
     if (shape) append_shape(pending, *shape);

@@ -9,13 +9,15 @@
 #include <string>
 
 #include "platform/host.hpp"
+#include "platform/linux/terminal/terminal_size.hpp"
 
 namespace zolt::platform {
 
 struct TerminalDisplay final : Display {
-    // `pending` is sent first; `shown` is where the terminal's cursor stands
+    // `start` is where the terminal's cursor stood at start, as the terminal
+    // that owns the display found it; `shown` is where it stands now
     // (nullopt when unknown).
-    TerminalDisplay(int fd, int columns, int rows, std::optional<Position> start, std::string pending = {},
+    TerminalDisplay(int fd, Size size, const std::optional<Position>& start,
                     std::optional<Position> shown = std::nullopt);
 
     int columns() const override { return columns_; }
@@ -29,34 +31,28 @@ struct TerminalDisplay final : Display {
     void bell() override;
     void flush() override;
 
-    // The terminal was someone else's (the program was stopped): its set-up
-    // and the cursor's look are sent again, and its cursor is not known.
-    void retake();
+    Size size() const { return {columns_, rows_}; }
+    // The terminal was someone else's (the program was stopped): its
+    // `setup` and the cursor's look are sent again, and its cursor is not
+    // known.
+    void retake(std::string_view setup);
     // The terminal has a new size: the window's scroll region follows it,
     // and the terminal's cursor is not known.
-    void resize(int columns, int rows);
-    // Questions to the terminal, sent with the next flush like every other byte.
-    void ask(std::string_view questions) { pending += questions; }
+    void resize(Size size);
+    // Bytes of the terminal's own (the start-up questions, its set-up), sent
+    // with the next flush like every other byte.
+    void send(std::string_view bytes) { pending += bytes; }
 
     int fd;
     int columns_;
     int rows_;
-    std::optional<Position> start_;
+    const std::optional<Position>& start_;
     std::string pending;
     std::optional<Position> shown;
     std::optional<Position> wanted;  // where move_cursor asked for the cursor
     bool visible = true;             // the terminal's cursor as the program found it
     std::optional<CursorShape> shape;
 };
-
-// The scroll region of the text window, rows 1 to rows - 1.
-std::string window_region(int rows);
-
-// What the program sets on the terminal for its run: the window's scroll
-// region, autowrap off, the cursor and keypad keys in their application
-// forms (as terminfo's smkx), and Alt sending Esc before the key (xterm's
-// metaSendsEscape).
-std::string terminal_setup(int rows);
 
 // No terminal: a display of 80 x 25 that shows nothing.
 struct NullDisplay final : Display {

@@ -3,9 +3,7 @@
 // decoder, and the keys wait in a queue as in the PC's keyboard buffer.
 // Waiting blocks in poll(2), with a time limit only while a sequence is
 // unfinished (to tell a lone Esc from the start of a sequence). A wait also
-// takes the terminal again after a stop and follows a change of its size.
-
-#include <termios.h>
+// has the terminal follow a stop and a change of its size.
 
 #include <chrono>
 #include <deque>
@@ -14,65 +12,51 @@
 #include "platform/host.hpp"
 #include "platform/linux/process/standard_streams.hpp"
 #include "platform/linux/terminal/key_decoder.hpp"
+#include "platform/linux/terminal/terminal_setup.hpp"
 
 namespace zolt::platform {
 
-struct TerminalDisplay;
+struct Terminal;
 
 struct TerminalKeyboard final : Keyboard {
-    // `streams`, when given, is flushed before every wait, so that what was
-    // written to a redirected standard output is out before the key comes.
-    explicit TerminalKeyboard(int fd, LinuxStreams* streams = nullptr);
+    // `terminal`, the keyboard's owner, follows its changes at every wait;
+    // `streams` is flushed before every wait, so that what was written to a
+    // redirected standard output is out before the key comes. The first
+    // `cooked_bytes` bytes read were typed before the program took the
+    // terminal, while it turned Enter into a line feed.
+    TerminalKeyboard(int fd, Terminal& terminal, LinuxStreams& streams, int cooked_bytes);
 
-    std::optional<Key> poll() override;
+    std::optional<KeyboardEvent> poll() override;
     // A terminal that has hung up gives Ctrl-Break, code 0 and scan 0, at
     // once: no key can come any more, and the program must not hang.
-    Key wait() override;
+    KeyboardEvent wait() override;
     void discard_typeahead() override;
+    bool display_changed() override;
+
+    // Waits up to `limit` for the answers to the start-up questions just
+    // sent: the cursor position, asked last, and with `modes` the cursor
+    // style and whether Alt sends Esc. Keys typed meanwhile stay queued.
+    const TerminalAnswers& await_answers(bool modes, std::chrono::milliseconds limit);
 
     int fd;
-    LinuxStreams* streams;
+    Terminal& terminal;
+    LinuxStreams& streams;
     KeyDecoder decoder;
     KeyEvents events;
-    std::deque<Key> keys;
+    std::deque<KeyboardEvent> keys;
     bool hung_up = false;
-    // The terminal's answers to the start-up questions.
-    std::optional<Position> report;     // the last cursor position report
-    std::optional<int> cursor_style;    // DECSCUSR's number; -1: the terminal's default
-    std::optional<int> meta_sends_esc;  // DECRQM's setting of mode 1036
-    // Set once the terminal is taken: its raw modes and the display on it,
-    // taken again after a stop and told the terminal's new size.
-    std::optional<termios> raw_modes;
-    TerminalDisplay* display = nullptr;
-    bool display_changed = false;  // for the next wait to tell
+    TerminalAnswers answers;
+    bool change_untold = false;  // the display changed, for the next wait to tell
 };
-
-// Asks the terminal, through the display, where its cursor is (and, with
-// `ask_modes`, its cursor style and whether Alt sends Esc) and waits up to
-// `limit` for the answers; keys typed meanwhile stay queued. The answers land
-// in the keyboard; the position also comes back, nullopt without an answer.
-std::optional<Position> ask_terminal(TerminalKeyboard& keyboard, TerminalDisplay& display, bool ask_modes,
-                                     std::chrono::milliseconds limit);
-
-// The terminal's size, nullopt when it is not known, too small to hold a
-// window row above the last row, or larger than a terminal can show (more
-// than 1000 columns or rows), which would make a huge screen model.
-struct Size {
-    int columns;
-    int rows;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-std::optional<Size> terminal_size(int fd);
-// The same rule for a reported size.
-std::optional<Size> usable_size(int columns, int rows);
 
 // No terminal: no key ever waits, and waiting gives Ctrl-Break at once (the
 // console waits for keys only when standard input is a terminal, so this
 // only guards against hanging).
 struct NullKeyboard final : Keyboard {
-    std::optional<Key> poll() override { return std::nullopt; }
-    Key wait() override { return {0, 0}; }
+    std::optional<KeyboardEvent> poll() override { return std::nullopt; }
+    KeyboardEvent wait() override { return Key{0, 0}; }
     void discard_typeahead() override {}
+    bool display_changed() override { return false; }
 };
 
 }  // namespace zolt::platform
