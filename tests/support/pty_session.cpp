@@ -1,12 +1,13 @@
 #include "support/pty_session.hpp"
 
+#include <utility>
+
 namespace zolt::testing {
 namespace {
 
 constexpr std::string_view cursor_request = "\x1b[6n";
 
-RunOptions on_terminal(const PseudoTerminal& terminal, bool hangup_ignored) {
-    RunOptions options;
+RunOptions on_terminal(const PseudoTerminal& terminal, bool hangup_ignored, RunOptions options) {
     options.terminal = terminal.device_path();
     options.hangup_ignored = hangup_ignored;
     return options;
@@ -14,9 +15,10 @@ RunOptions on_terminal(const PseudoTerminal& terminal, bool hangup_ignored) {
 
 }  // namespace
 
-PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns, int rows)
+PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns, int rows,
+                       RunOptions options)
     : terminal_(PseudoTerminal::Mode::AsOpened, columns, rows),
-      program_(program, on_terminal(terminal_, hangup_ignored)) {}
+      program_(program, on_terminal(terminal_, hangup_ignored, std::move(options))) {}
 
 bool PtySession::wait_for_text(std::string_view text, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

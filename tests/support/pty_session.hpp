@@ -18,8 +18,10 @@ namespace zolt::testing {
 class PtySession {
   public:
     // An 80 x 25 terminal unless told otherwise; `hangup_ignored` starts the
-    // program with SIGHUP ignored, as under nohup.
-    PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns = 80, int rows = 25);
+    // program with SIGHUP ignored, as under nohup. `options` gives the rest
+    // of the program's start (its terminal and SIGHUP are set here).
+    PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns = 80, int rows = 25,
+               RunOptions options = {});
 
     pid_t pid() const { return program_.pid(); }
     void type(std::string_view keys) { terminal_.type(keys); }

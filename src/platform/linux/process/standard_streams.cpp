@@ -53,7 +53,11 @@ std::optional<std::uint8_t> LinuxStreams::read_byte() {
         throw_if_ending();
         if (ready == 0) continue;  // woken by another signal
         unsigned char byte;
-        const ssize_t n = ::read(input_fd, &byte, 1);
+        // A file on a file system that stopped answering holds the read.
+        const ssize_t n = [&] {
+            const FileSystemCall marked;
+            return ::read(input_fd, &byte, 1);
+        }();
         if (n == 1) return byte;
         // Closed or unreadable counts as its end; an interruption is tried again.
         if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) input_ended = true;
@@ -69,6 +73,7 @@ void LinuxStreams::write(std::string_view bytes) {
 
 void LinuxStreams::flush() {
     if (output.empty()) return;
+    const FileSystemCall marked;  // standard output may be a file
     if (!output_blocking) {
         struct stat status;
         const bool regular = fstat(output_fd, &status) == 0 && S_ISREG(status.st_mode);
