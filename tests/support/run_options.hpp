@@ -2,7 +2,8 @@
 // How a test starts a program as a child process: standard input given as
 // bytes, a file, or closed; standard output captured, unread or closed; or a
 // terminal as its controlling terminal. A working directory, environment
-// changes, a file size limit and an unprivileged user can be given.
+// changes, limits (file size, stack, address space) and an unprivileged user
+// can be given.
 
 #include <chrono>
 #include <filesystem>
@@ -44,6 +45,8 @@ struct RunOptions {
     // Variables to set, or with nullopt to remove, in the inherited environment.
     std::map<std::string, std::optional<std::string>> environment;
     std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
+    std::optional<unsigned long> stack_limit;      // RLIMIT_STACK in bytes
+    std::optional<unsigned long> memory_limit;     // RLIMIT_AS (the address space) in bytes
     std::optional<uid_t> user;                     // run as this user (and group) id
     bool hangup_ignored = false;                   // SIGHUP ignored, as under nohup
     // run_program kills the child after this; a ChildProcess gives up

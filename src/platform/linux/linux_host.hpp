@@ -2,6 +2,9 @@
 // The Linux host: the controlling terminal as display and keyboard, the
 // standard streams, files, printer ports, the clock and the process. Setting
 // it up puts the terminal in raw mode; every end of the process restores it.
+// While it lives, memory that runs out where the program cannot report it
+// (before its console is made) ends the process with one line on standard
+// error and status 255, the terminal restored.
 
 #include <memory>
 
