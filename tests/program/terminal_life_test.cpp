@@ -1,7 +1,8 @@
 // The program in a user's terminal life, in a real terminal (a tmux pane):
 // stopped by the shell's job control and brought back with fg, run as a
 // batch job in the background, and given keys typed before it was ready.
-// The pane runs an interactive bash, and the test types at it as a user.
+// The pane runs an interactive bash (or dash), and the test types at it as
+// a user.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,10 @@ class TerminalLife : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        if (program_on_path(shell()).empty()) GTEST_SKIP() << shell() << " is not installed";
         PaneRun run;
         run.interactive_shell = true;
+        run.shell = shell();
         run.directory = directory_.path;
         session_ = std::make_unique<TmuxSession>(run);
         expect_screen([](const Screen& s) { return s.row(s.cursor_row) == "$"; }, "the shell's prompt");
@@ -67,6 +70,8 @@ class TerminalLife : public ::testing::Test {
         EXPECT_TRUE(read_file(file) == expected) << name << " does not hold the calendar of " << year;
     }
 
+    virtual std::string shell() const { return "bash"; }
+
     TemporaryDirectory directory_;
     std::unique_ptr<TmuxSession> session_;
 };
@@ -74,8 +79,15 @@ class TerminalLife : public ::testing::Test {
 // Stopped from outside while a year is half typed, the program gives the
 // shell its terminal back as it found it (settings, autowrap, scroll region,
 // cursor); after fg it has its keys in raw mode again, and the half-typed
-// year is still being edited.
-TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
+// year is still being edited. So at a second stop after fg, and under dash
+// as under bash: bash puts its own settings back when a job stops, dash
+// shows the terminal as the program left it.
+class StoppedAndBroughtBack : public TerminalLife, public ::testing::WithParamInterface<const char*> {
+  protected:
+    std::string shell() const override { return GetParam(); }
+};
+
+TEST_P(StoppedAndBroughtBack, WithFgTwice) {
     const std::string before = shell_settings("before");
     command(session_->program_command());
     expect_screen([](const Screen& s) { return shows(s, year_prompt); }, "the year prompt");
@@ -85,24 +97,28 @@ TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
     const std::optional<pid_t> pid = session_->program_pid();
     ASSERT_TRUE(pid);
 
-    kill(*pid, SIGTSTP);
-    expect_screen([](const Screen& s) { return shows(s, "Stopped") && s.row(s.cursor_row) == "$"; },
-                  "the shell's report of the stop and its prompt");
-    EXPECT_EQ(shell_settings("stopped"), before) << "the shell's terminal settings while the program is stopped";
-    const std::string long_line(100, 'w');
-    command("echo " + long_line);
-    expect_screen(
-        [&](const Screen& s) {
-            for (int row = 1; row < static_cast<int>(s.rows.size()); ++row)
-                if (s.row(row) == long_line.substr(0, 80) && s.row(row + 1) == long_line.substr(80)) return true;
-            return false;
-        },
-        "the 100-character line wrapped onto a second row (autowrap on, no scroll region)");
+    for (const char echoed : {'w', 'x'}) {
+        const std::string stop = echoed == 'w' ? "first stop" : "second stop";
+        kill(*pid, SIGTSTP);
+        expect_screen([](const Screen& s) { return shows(s, "Stopped") && s.row(s.cursor_row) == "$"; },
+                      "the shell's report of the " + stop + " and its prompt");
+        EXPECT_EQ(shell_settings(std::string("stopped-") + echoed), before)
+            << "the shell's terminal settings while the program is stopped (" << stop << ")";
+        const std::string long_line(100, echoed);
+        command("echo " + long_line);
+        expect_screen(
+            [&](const Screen& s) {
+                for (int row = 1; row < static_cast<int>(s.rows.size()); ++row)
+                    if (s.row(row) == long_line.substr(0, 80) && s.row(row + 1) == long_line.substr(80)) return true;
+                return false;
+            },
+            "at the " + stop + ", the 100-character line wrapped onto a second row (autowrap on, no scroll region)");
 
-    command("fg");
-    ASSERT_TRUE(session_->wait_until_reading_keys());
-    expect_screen([](const Screen& s) { return s.row(s.cursor_row).ends_with(year_prompt + "20"); },
-                  "the prompt and the half-typed year drawn again, the cursor after it");
+        command("fg");
+        ASSERT_TRUE(session_->wait_until_reading_keys());
+        expect_screen([](const Screen& s) { return s.row(s.cursor_row).ends_with(year_prompt + "20"); },
+                      "after the " + stop + ", the prompt and the half-typed year drawn again, the cursor after it");
+    }
     session_->type("24");
     session_->send_keys({"Enter"});
     expect_screen([](const Screen& s) { return shows(s, destination_prompt); }, "the destination prompt");
@@ -115,6 +131,11 @@ TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
     expect_screen([](const Screen& s) { return s.row(s.cursor_row) == "$"; }, "the shell's prompt after the run");
     EXPECT_EQ(shell_settings("after"), before) << "the settings after the run";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shells, StoppedAndBroughtBack, ::testing::Values("bash", "dash"),
+                         [](const ::testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param);
+                         });
 
 // Run in the background with its answers from a file and its output to
 // another, the program never touches the terminal: it is not stopped for
@@ -185,6 +206,8 @@ class Resized : public ::testing::Test {
         EXPECT_EQ(ending->status, status);
         EXPECT_EQ(session_->unrestored(*ending), "");
     }
+
+    virtual std::string shell() const { return "bash"; }
 
     TemporaryDirectory directory_;
     std::unique_ptr<TmuxSession> session_;
