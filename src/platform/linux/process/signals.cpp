@@ -331,6 +331,7 @@ void handle_terminal_signals() {
 }
 
 void restore_signal_actions() {
+    any_ending_signal = false;  // no file system call is marked any more
     for (std::size_t index = 0; index < changed.size(); ++index) {
         if (changed[index] == 0) continue;
         changed[index] = 0;
