@@ -157,7 +157,8 @@ void make_kick_timer() {
 constexpr int file_system_grace_ms = 1000;
 constexpr int watchdog_step_ms = 10;
 
-sigset_t ending_set;  // the signals on_ending_signal handles
+sigset_t ending_set;     // the signals on_ending_signal handles
+sigset_t watchdog_mask;  // every signal but those
 bool any_ending_signal = false;
 int file_system_depth = 0;  // the program's thread's alone
 std::atomic<bool> in_file_system_call{false};
@@ -178,12 +179,7 @@ void wake_watchdog() {
 bool still_in(unsigned call) { return in_file_system_call && file_system_calls == call; }
 
 void* watch_file_system_calls(void*) {
-    sigset_t only_ending;
-    sigfillset(&only_ending);
-    for_each_ending_signal([&only_ending](int signal_number) {
-        if (sigismember(&ending_set, signal_number) == 1) sigdelset(&only_ending, signal_number);
-    });
-    pthread_sigmask(SIG_SETMASK, &only_ending, nullptr);
+    pthread_sigmask(SIG_SETMASK, &watchdog_mask, nullptr);
     for (;;) {
         if (ending == 0 || !in_file_system_call) {
             pollfd woken{watchdog_pipe[0], POLLIN, 0};
@@ -316,9 +312,11 @@ void handle_process_signals() {
     for (int signal_number : ignored_signals) set_action(signal_number, SIG_IGN);
     make_kick_timer();
     sigemptyset(&ending_set);
+    sigfillset(&watchdog_mask);
     for_each_ending_signal([](int signal_number) {
         if (!set_action(signal_number, on_ending_signal, true)) return;
         sigaddset(&ending_set, signal_number);
+        sigdelset(&watchdog_mask, signal_number);
         any_ending_signal = true;
     });
     for (int signal_number : crash_signals) set_action(signal_number, on_fatal_signal);
