@@ -27,6 +27,7 @@ constexpr std::uint64_t root_node = FUSE_ROOT_ID;
 struct Node {
     std::array<char, 64> name{};
     std::uint64_t size = 0;
+    std::array<char, 256> bytes{};  // the first of them
 };
 
 // The daemon's whole state: made before the fork, so that the child needs no
@@ -151,8 +152,22 @@ void answer(Daemon& daemon, const fuse_in_header& in, const char* body) {
             attr.attr = attributes_of(daemon, in.nodeid);
             return send(daemon, in, attr);
         }
-        case FUSE_OPENDIR:
-        case FUSE_OPEN: return send(daemon, in, fuse_open_out{});
+        case FUSE_OPENDIR: return send(daemon, in, fuse_open_out{});
+        case FUSE_OPEN: {
+            fuse_open_out open{};
+            open.open_flags = FOPEN_DIRECT_IO;  // no page cache: every read reaches the daemon
+            return send(daemon, in, open);
+        }
+        case FUSE_READ: {
+            fuse_read_in read{};
+            std::memcpy(&read, body, sizeof read);
+            const Node& node = daemon.nodes[in.nodeid - 2];
+            const std::uint64_t kept = std::min<std::uint64_t>(node.size, node.bytes.size());
+            const std::uint64_t from = std::min<std::uint64_t>(read.offset, kept);
+            send(daemon, in, 0, node.bytes.data() + from, std::min<std::uint64_t>(read.size, kept - from));
+            if (daemon.stall == FuseMount::Stall::AfterTheFirstRead) raise(SIGSTOP);
+            return;
+        }
         case FUSE_READDIR: {
             fuse_read_in read{};
             std::memcpy(&read, body, sizeof read);
@@ -164,6 +179,9 @@ void answer(Daemon& daemon, const fuse_in_header& in, const char* body) {
             std::memcpy(&write, body, sizeof write);
             Node& node = daemon.nodes[in.nodeid - 2];
             node.size = std::max<std::uint64_t>(node.size, write.offset + write.size);
+            const char* data = body + sizeof write;
+            for (std::uint64_t i = 0; i < write.size && write.offset + i < node.bytes.size(); ++i)
+                node.bytes[write.offset + i] = data[i];
             fuse_write_out written{};
             written.size = write.size;
             return send(daemon, in, written);

@@ -2,10 +2,11 @@
 // A file system that can stop answering, as a dead NFS or sshfs server does:
 // a FUSE mount whose daemon is a child process of the test, speaking the
 // kernel's protocol on /dev/fuse itself (no FUSE library needed). It serves
-// an empty root directory in which files can be created and written (their
-// bytes are dropped). Stopped with SIGSTOP, it leaves every process that
-// touches the mount waiting in the kernel, where only a signal that ends the
-// process by its default action gets it out.
+// an empty root directory in which files can be created, written and read
+// (a file keeps its first 256 bytes; every read asks the daemon). Stopped
+// with SIGSTOP, it leaves every process that touches the mount waiting in
+// the kernel, where only a signal that ends the process by its default
+// action gets it out.
 
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@ class FuseMount {
     enum class Stall {
         WhenTold,            // answers until stop()
         AfterCreatingAFile,  // stops itself once it has answered a file's creation
+        AfterTheFirstRead,   // stops itself once it has answered a read
     };
     // Mounts on `mount_point`, an empty directory.
     FuseMount(const std::filesystem::path& mount_point, Stall stall);

@@ -50,7 +50,7 @@ std::terminate_handler earlier_terminate = nullptr;
         } catch (...) {
         }
     }
-    earlier_terminate();
+    if (earlier_terminate != nullptr) earlier_terminate();
     std::abort();
 }
 

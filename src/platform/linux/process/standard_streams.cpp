@@ -28,8 +28,9 @@ bool same_terminal(int fd, int other_fd) {
 }
 
 // The controlling terminal (its session is this process's), or the terminal
-// standing in for it.
+// standing in for it. A handle on a file asks the file's file system.
 bool is_the_terminal(int fd, int console_fd) {
+    const FileSystemCall marked;
     return isatty(fd) == 1 && (tcgetsid(fd) == getsid(0) || same_terminal(fd, console_fd));
 }
 
