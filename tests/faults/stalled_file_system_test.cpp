@@ -41,7 +41,7 @@ struct StallCase {
 };
 
 std::string name_of(const StallCase& c) {
-    const std::string signal = std::string("Sig") + sigabbrev_np(c.signal);
+    std::string signal = std::string("Sig") + sigabbrev_np(c.signal);
     switch (c.moment) {
         case Moment::FileExistsTest: return signal + "DuringTheFileExistsTest";
         case Moment::WritingTheYear: return signal + "WhileWritingTheYear";
