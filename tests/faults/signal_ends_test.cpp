@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -187,7 +188,13 @@ TEST_P(SignalWhileTheTerminalTakesNothing, EndsTheProgramWithTheModesRestored) {
     session.terminal().stop_output();
     session.type("d\r");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program is now held in its write
-    for (int i = 0; i < signals; ++i) ASSERT_EQ(kill(session.pid(), SIGTERM), 0);
+    // The second may come when the first has already ended the program and
+    // it is gone (on a busy machine the test can be held between the two).
+    for (int i = 0; i < signals; ++i) {
+        if (kill(session.pid(), SIGTERM) != 0) {
+            ASSERT_TRUE(i > 0 && errno == ESRCH) << "kill: " << errno;
+        }
+    }
     const auto end = session.wait_for_end(promptly);
     ASSERT_TRUE(end) << "the program did not end within 5 seconds (state " << process_state(session.pid()) << ")";
     EXPECT_EQ(end->signal, SIGTERM) << describe(*end);
