@@ -74,7 +74,9 @@ TEST(HandleLimit, TheProgramWorksFullyOrEndsWithTooManyFilesBeforeTouchingTheTer
     std::string working, reporting;
     for (unsigned long limit = 3; limit <= 12; ++limit) {
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
-        PtySession session(ZOLT_SHIPPED_EXECUTABLE, false, 80, 25, limit);
+        RunOptions options;
+        options.handle_limit = limit;
+        PtySession session(ZOLT_SHIPPED_EXECUTABLE, false, 80, 25, options);
         const std::optional<Outcome> outcome = first_outcome(session);
         ASSERT_TRUE(outcome) << "neither the year prompt nor an end";
         if (*outcome == Outcome::WorksFully) {

@@ -1,6 +1,7 @@
 // Every way a signal can end the program, through the real program: every
-// signal whose default action ends a process, at the year prompt on a
-// pseudo-terminal whose modes are compared before and after; SIGTERM while
+// signal whose default action ends a process (the real-time ones too), at
+// the year prompt on a pseudo-terminal whose modes are compared before and
+// after; SIGTERM while
 // the terminal is asked where its cursor is, and while a FIFO named as the
 // file has no reader yet; and output that blocks: standard output a full
 // pipe nobody reads, and a terminal that has stopped taking output. Each
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -44,7 +46,20 @@ struct NoCoreFiles {
     rlimit before{};
 };
 
-std::string name_of(int signal_number) { return std::string("SIG") + sigabbrev_np(signal_number); }
+std::string name_of(int signal_number) {
+    if (signal_number > SIGRTMIN) return "SIGRTMIN" + std::to_string(signal_number - SIGRTMIN);
+    return std::string("SIG") + sigabbrev_np(signal_number);
+}
+
+// Every signal whose default action ends a process, apart from the crashes
+// and SIGINT, SIGPIPE and SIGXFSZ (ignored), and SIGRTMIN, the program's own:
+// the named ones and the real-time signals above SIGRTMIN.
+std::vector<int> ending_signals() {
+    std::vector<int> signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                SIGPROF, SIGXCPU, SIGPWR,  SIGSYS,  SIGTRAP, SIGIO,   SIGSTKFLT};
+    for (int signal_number = SIGRTMIN + 1; signal_number <= SIGRTMAX; ++signal_number) signals.push_back(signal_number);
+    return signals;
+}
 
 // Reads what the terminal shows until the program ended (its end), reading
 // on meanwhile so the program is never held up by a full terminal.
@@ -83,9 +98,7 @@ TEST_P(EverySignal, RestoresTheTerminalAndEndsTheProgramByIt) {
     EXPECT_EQ(session.error_output(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EverySignal,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                           SIGXCPU, SIGPWR, SIGSYS, SIGTRAP, SIGIO, SIGSTKFLT),
+INSTANTIATE_TEST_SUITE_P(Signals, EverySignal, ::testing::ValuesIn(ending_signals()),
                          [](const ::testing::TestParamInfo<int>& param_info) { return name_of(param_info.param); });
 
 // The terminal does not answer the cursor position request (it has 200 ms
@@ -175,8 +188,13 @@ TEST_P(SignalWhileTheTerminalTakesNothing, EndsTheProgramWithTheModesRestored) {
     session.terminal().stop_output();
     session.type("d\r");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program is now held in its write
-    // The first may end the program before the second is sent: that one then finds no process.
-    for (int i = 0; i < signals; ++i) ASSERT_TRUE(kill(session.pid(), SIGTERM) == 0 || (i > 0 && errno == ESRCH));
+    // The second may come when the first has already ended the program and
+    // it is gone (on a busy machine the test can be held between the two).
+    for (int i = 0; i < signals; ++i) {
+        if (kill(session.pid(), SIGTERM) != 0) {
+            ASSERT_TRUE(i > 0 && errno == ESRCH) << "kill: " << errno;
+        }
+    }
     const auto end = session.wait_for_end(promptly);
     ASSERT_TRUE(end) << "the program did not end within 5 seconds (state " << process_state(session.pid()) << ")";
     EXPECT_EQ(end->signal, SIGTERM) << describe(*end);

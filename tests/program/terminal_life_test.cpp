@@ -1,7 +1,8 @@
 // The program in a user's terminal life, in a real terminal (a tmux pane):
 // stopped by the shell's job control and brought back with fg, run as a
 // batch job in the background, and given keys typed before it was ready.
-// The pane runs an interactive bash, and the test types at it as a user.
+// The pane runs an interactive bash (or dash), and the test types at it as
+// a user.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,10 @@ class TerminalLife : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        if (program_on_path(shell()).empty()) GTEST_SKIP() << shell() << " is not installed";
         PaneRun run;
         run.interactive_shell = true;
+        run.shell = shell();
         run.directory = directory_.path;
         session_ = std::make_unique<TmuxSession>(run);
         expect_screen([](const Screen& s) { return s.row(s.cursor_row) == "$"; }, "the shell's prompt");
@@ -69,8 +72,8 @@ class TerminalLife : public ::testing::Test {
 
     // The shell's long line wraps onto a second row: autowrap is on and no
     // scroll region is left.
-    void expect_autowrap_on() {
-        const std::string long_line(100, 'w');
+    void expect_autowrap_on(char echoed = 'w') {
+        const std::string long_line(100, echoed);
         command("echo " + long_line);
         expect_screen(
             [&](const Screen& s) {
@@ -83,15 +86,18 @@ class TerminalLife : public ::testing::Test {
 
     // The program stopped: the shell reports it, its terminal settings as
     // `before` and autowrap on; then fg, and the program has the terminal
-    // again.
-    void expect_stopped_then_brought_back(const std::string& before) {
+    // again. `echoed`: the character of the shell's long line.
+    void expect_stopped_then_brought_back(const std::string& before, char echoed = 'w') {
         expect_screen([](const Screen& s) { return shows(s, "Stopped") && s.row(s.cursor_row) == "$"; },
                       "the shell's report of the stop and its prompt");
-        EXPECT_EQ(shell_settings("stopped"), before) << "the shell's terminal settings while the program is stopped";
-        expect_autowrap_on();
+        EXPECT_EQ(shell_settings(std::string("stopped-") + echoed), before)
+            << "the shell's terminal settings while the program is stopped";
+        expect_autowrap_on(echoed);
         command("fg");
         EXPECT_TRUE(session_->wait_until_reading_keys()) << "the program did not take the terminal again";
     }
+
+    virtual std::string shell() const { return "bash"; }
 
     TemporaryDirectory directory_;
     std::unique_ptr<TmuxSession> session_;
@@ -100,8 +106,15 @@ class TerminalLife : public ::testing::Test {
 // Stopped from outside while a year is half typed, the program gives the
 // shell its terminal back as it found it (settings, autowrap, scroll region,
 // cursor); after fg it has its keys in raw mode again, and the half-typed
-// year is still being edited.
-TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
+// year is still being edited. So at a second stop after fg, and under dash
+// as under bash: bash puts its own settings back when a job stops, dash
+// shows the terminal as the program left it.
+class StoppedAndBroughtBack : public TerminalLife, public ::testing::WithParamInterface<const char*> {
+  protected:
+    std::string shell() const override { return GetParam(); }
+};
+
+TEST_P(StoppedAndBroughtBack, WithFgTwice) {
     const std::string before = shell_settings("before");
     command(session_->program_command());
     expect_screen([](const Screen& s) { return shows(s, year_prompt); }, "the year prompt");
@@ -111,10 +124,14 @@ TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
     const std::optional<pid_t> pid = session_->program_pid();
     ASSERT_TRUE(pid);
 
-    kill(*pid, SIGTSTP);
-    expect_stopped_then_brought_back(before);
-    expect_screen([](const Screen& s) { return s.row(s.cursor_row).ends_with(year_prompt + "20"); },
-                  "the prompt and the half-typed year drawn again, the cursor after it");
+    // A second stop after fg finds the stop handled again.
+    for (const char echoed : {'w', 'x'}) {
+        SCOPED_TRACE(echoed == 'w' ? "the first stop" : "the second stop");
+        kill(*pid, SIGTSTP);
+        expect_stopped_then_brought_back(before, echoed);
+        expect_screen([](const Screen& s) { return s.row(s.cursor_row).ends_with(year_prompt + "20"); },
+                      "the prompt and the half-typed year drawn again, the cursor after it");
+    }
     session_->type("24");
     session_->send_keys({"Enter"});
     expect_screen([](const Screen& s) { return shows(s, destination_prompt); }, "the destination prompt");
@@ -127,6 +144,11 @@ TEST_F(TerminalLife, StoppedAndBroughtBackWithFg) {
     expect_screen([](const Screen& s) { return s.row(s.cursor_row) == "$"; }, "the shell's prompt after the run");
     EXPECT_EQ(shell_settings("after"), before) << "the settings after the run";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shells, StoppedAndBroughtBack, ::testing::Values("bash", "dash"),
+                         [](const ::testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param);
+                         });
 
 // Run in the background with its answers from a file and its output to
 // another, the program never touches the terminal: it is not stopped for
@@ -273,6 +295,8 @@ class Resized : public ::testing::Test {
         EXPECT_EQ(ending->status, status);
         EXPECT_EQ(session_->unrestored(*ending), "");
     }
+
+    virtual std::string shell() const { return "bash"; }
 
     TemporaryDirectory directory_;
     std::unique_ptr<TmuxSession> session_;

@@ -39,12 +39,17 @@ bool arrange_handles(const ChildHandles& handles) {
     return dup2(handles.errors, 2) >= 0;
 }
 
+bool set_limit(int resource, const std::optional<unsigned long>& bytes) {
+    if (!bytes) return true;
+    const rlimit limit{*bytes, *bytes};
+    return setrlimit(resource, &limit) == 0;
+}
+
 bool apply_limits(const char* directory, const RunOptions& options) {
     if (directory != nullptr && chdir(directory) != 0) return false;
-    if (options.file_size_limit) {
-        const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-    }
+    if (!set_limit(RLIMIT_FSIZE, options.file_size_limit) || !set_limit(RLIMIT_STACK, options.stack_limit) ||
+        !set_limit(RLIMIT_AS, options.memory_limit))
+        return false;
     if (options.user) {
         if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0) return false;
     }

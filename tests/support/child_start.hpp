@@ -3,7 +3,7 @@
 // of its own (so without a terminal given it has no controlling terminal,
 // as in CI), the signals tests send or cause at their default actions
 // whatever the test runner inherited, its standard handles, working
-// directory, file size limit, limit of handles and user.
+// directory, limits and user.
 
 #include "support/run_options.hpp"
 

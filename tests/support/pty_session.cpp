@@ -1,5 +1,7 @@
 #include "support/pty_session.hpp"
 
+#include <utility>
+
 namespace zolt::testing {
 namespace {
 
@@ -10,18 +12,16 @@ RunOptions on_terminal(const PseudoTerminal& terminal, RunOptions options) {
     return options;
 }
 
-RunOptions with_hangup(bool hangup_ignored, std::optional<unsigned long> handle_limit) {
-    RunOptions options;
+RunOptions with_hangup(bool hangup_ignored, RunOptions options) {
     options.hangup_ignored = hangup_ignored;
-    options.handle_limit = handle_limit;
     return options;
 }
 
 }  // namespace
 
 PtySession::PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns, int rows,
-                       std::optional<unsigned long> handle_limit)
-    : PtySession(program, with_hangup(hangup_ignored, handle_limit), columns, rows) {}
+                       RunOptions options)
+    : PtySession(program, with_hangup(hangup_ignored, std::move(options)), columns, rows) {}
 
 PtySession::PtySession(const std::filesystem::path& program, RunOptions options, int columns, int rows)
     : terminal_(PseudoTerminal::Mode::AsOpened, columns, rows),

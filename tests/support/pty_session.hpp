@@ -18,10 +18,10 @@ namespace zolt::testing {
 class PtySession {
   public:
     // An 80 x 25 terminal unless told otherwise; `hangup_ignored` starts the
-    // program with SIGHUP ignored, as under nohup; `handle_limit` as `ulimit
-    // -n` sets it.
+    // program with SIGHUP ignored, as under nohup. `options` gives the rest
+    // of the program's start (its terminal and SIGHUP are set here).
     PtySession(const std::filesystem::path& program, bool hangup_ignored, int columns = 80, int rows = 25,
-               std::optional<unsigned long> handle_limit = std::nullopt);
+               RunOptions options = {});
     // With the arguments and environment of `options`, whose terminal is this one.
     PtySession(const std::filesystem::path& program, RunOptions options, int columns = 80, int rows = 25);
 

@@ -2,8 +2,8 @@
 // How a test starts a program as a child process: standard input given as
 // bytes, a file, or closed; standard output captured, unread or closed; or a
 // terminal as its controlling terminal. A working directory, environment
-// changes, a file size limit, a limit of handles and an unprivileged user can
-// be given.
+// changes, limits (file size, stack, address space) and an unprivileged user
+// can be given.
 
 #include <chrono>
 #include <filesystem>
@@ -46,6 +46,8 @@ struct RunOptions {
     std::map<std::string, std::optional<std::string>> environment;
     std::optional<unsigned long> file_size_limit;  // RLIMIT_FSIZE in bytes
     std::optional<unsigned long> handle_limit;     // RLIMIT_NOFILE: handle numbers below it, as `ulimit -n` sets
+    std::optional<unsigned long> stack_limit;      // RLIMIT_STACK in bytes
+    std::optional<unsigned long> memory_limit;     // RLIMIT_AS (the address space) in bytes
     std::optional<uid_t> user;                     // run as this user (and group) id
     bool hangup_ignored = false;                   // SIGHUP ignored, as under nohup
     // run_program kills the child after this; a ChildProcess gives up

@@ -58,6 +58,12 @@ std::string pane_script(const PaneRun& run, const std::filesystem::path& files) 
            quoted(files / "ended") + "\n";
 }
 
+// An interactive shell with no start-up files of the user's.
+std::string interactive_shell_script(const std::string& shell) {
+    if (shell == "dash") return "PS1='$ ' ENV= exec dash -i\n";
+    return "PS1='$ ' HISTFILE=/dev/null exec bash --norc --noprofile -i\n";
+}
+
 // What a pane shows besides its text: the cursor, autowrap, application
 // cursor keys and keypad, the alternate screen, insert mode and the scroll
 // region.
@@ -104,8 +110,7 @@ TmuxSession::TmuxSession(const PaneRun& run) : run_(run), rows_(run.rows) {
     socket_ = "zolt-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
     const auto& files = temporary_.path;
     write_file(files / "tmux.conf", "set -g status off\n");
-    write_file(files / "run.sh", run.interactive_shell ? "PS1='$ ' HISTFILE=/dev/null exec bash --norc --noprofile -i\n"
-                                                       : pane_script(run, files));
+    write_file(files / "run.sh", run.interactive_shell ? interactive_shell_script(run.shell) : pane_script(run, files));
     const std::filesystem::path directory = run.directory.empty() ? files : run.directory;
     RunResult started =
         tmux({"-f", (files / "tmux.conf").string(), "new-session", "-d", "-x", std::to_string(run.columns), "-y",

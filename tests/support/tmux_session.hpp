@@ -48,9 +48,12 @@ struct PaneRun {
     std::string redirections;         // shell text after the command: "<&-", "< input", "> out"
     std::string setup;                // shell text run before the first `stty -g`, e.g. to move the cursor
     std::filesystem::path directory;  // the working directory; empty: a temporary one of the session's
-    // The pane runs an interactive bash (prompt "$ ", job control on) instead
-    // of the script, and the test types the program's command into it.
+    // The pane runs an interactive shell (prompt "$ ", job control on)
+    // instead of the script, and the test types the program's command into
+    // it: bash, or dash, which unlike bash leaves the terminal's modes as a
+    // stopped job left them.
     bool interactive_shell = false;
+    std::string shell = "bash";
 };
 
 class TmuxSession {

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/files/files.hpp"
 #include "platform/linux/process/exit_stack.hpp"
@@ -32,6 +36,35 @@ OpenedTerminal opened_terminal() {
     const OpenedTerminal opened = open_terminal(standard_input, standard_output);
     if (opened.lacks_handle) throw StartFailure{error::too_many_files, "the terminal"};
     return opened;
+}
+
+std::terminate_handler earlier_terminate = nullptr;
+
+// Memory ran out where the program cannot report it (in the host's set-up,
+// or as the console makes its screen, before the first prompt): the
+// terminal given back, one line on standard error, status 255, as after a
+// report. Told to end meanwhile, the process ends by the signal.
+[[noreturn]] void end_out_of_memory() {
+    if (const int signal_number = ending_signal()) end_by_signal_now(signal_number);
+    restore_terminal_for_exit();
+    constexpr std::string_view line = "zolt: Out of string space (not enough memory)\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+    _exit(255);
+}
+
+// An exception nothing caught: running out of memory ends as above;
+// anything else as it did (by SIGABRT, whose handler restores the terminal).
+[[noreturn]] void end_uncaught() {
+    if (const std::exception_ptr escaped = std::current_exception()) {
+        try {
+            std::rethrow_exception(escaped);
+        } catch (const std::bad_alloc&) {
+            end_out_of_memory();
+        } catch (...) {
+        }
+    }
+    if (earlier_terminate != nullptr) earlier_terminate();
+    std::abort();
 }
 
 }  // namespace
@@ -65,6 +98,7 @@ struct LinuxHost::Parts {
 };
 
 LinuxHost::LinuxHost(PrinterDevices printers) {
+    earlier_terminate = std::set_terminate(end_uncaught);
     try {
         parts_ = std::make_unique<Parts>(std::move(printers));
     } catch (const Terminated& terminated) {
@@ -82,6 +116,7 @@ LinuxHost::~LinuxHost() {
     }
     unwind_exit_stack(parts_->exit_mark);
     restore_signal_actions();
+    std::set_terminate(earlier_terminate);
 }
 
 Host& LinuxHost::host() { return parts_->host; }

@@ -4,6 +4,9 @@
 // it up puts the terminal in raw mode; every end of the process restores it.
 // A start gets everything the program needs, or it fails before it has
 // changed anything of the terminal.
+// While it lives, memory that runs out where the program cannot report it
+// (before its console is made) ends the process with one line on standard
+// error and status 255, the terminal restored.
 
 #include <memory>
 #include <string_view>

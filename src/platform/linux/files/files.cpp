@@ -150,8 +150,14 @@ OpenedFile failed(ErrorCode code) { return {-1, false, false, code}; }
 // the program is told to end meanwhile.
 int open_waiting(const std::string& path, int flags) {
     for (;;) {
+        begin_blocking_call();
         const int fd = ::open(path.c_str(), flags, 0666);
-        if (fd >= 0 || errno != EINTR) return fd;
+        const int failure = errno;
+        end_blocking_call();
+        if (fd >= 0 || failure != EINTR) {
+            errno = failure;
+            return fd;
+        }
         throw_if_ending();
     }
 }
@@ -240,8 +246,13 @@ std::string host_path(std::string_view full_name, std::string_view working_direc
 
 bool LinuxFileSystem::drive_exists(char drive_letter) { return drive_letter == 'C'; }
 
+// Every call below that reaches the file system is marked (FileSystemCall):
+// a file system that stopped answering holds the call in the kernel, and an
+// ending signal must still end the program.
+
 std::optional<std::vector<std::string>> LinuxFileSystem::current_directory(char drive_letter) {
     if (!drive_exists(drive_letter)) return std::nullopt;
+    const FileSystemCall marked;
     // getcwd fails (ENOENT) when the working directory has been removed.
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     if (!cwd || cwd.get()[0] != '/') return std::nullopt;
@@ -256,6 +267,7 @@ std::optional<std::vector<std::string>> LinuxFileSystem::current_directory(char 
 }
 
 FoundFile LinuxFileSystem::find_first(std::string_view full_pattern) {
+    const FileSystemCall marked;
     std::size_t last = full_pattern.size();
     while (last > 0 && !is_separator(full_pattern[last - 1])) --last;
     const std::string_view name = full_pattern.substr(last);
@@ -278,6 +290,7 @@ FoundFile LinuxFileSystem::find_first(std::string_view full_pattern) {
 }
 
 OpenedFile LinuxFileSystem::open_output(std::string_view full_name) {
+    const FileSystemCall marked;
     std::optional<LookedUp> lookup = std::exchange(looked_up, std::nullopt);
     if (!lookup || lookup->full_name != full_name)
         lookup = LookedUp{std::string(full_name), host_path(full_name, working_directory), false, std::nullopt};
@@ -304,10 +317,12 @@ OpenedFile LinuxFileSystem::open_output(std::string_view full_name) {
 }
 
 ErrorCode LinuxFileSystem::truncate(int handle) {
+    const FileSystemCall marked;
     return ftruncate(handle, 0) == 0 ? error::none : file_error(FileStep::Truncate, errno);
 }
 
 WriteResult LinuxFileSystem::write(int handle, std::string_view bytes) {
+    const FileSystemCall marked;
     const bool stream = std::find(stream_handles.begin(), stream_handles.end(), handle) != stream_handles.end();
     const WriteOutcome sent = write_waiting(handle, bytes, stream ? Blocking::InWrite : Blocking::Never);
     // Told to end while a device or pipe took nothing: the channel stops
@@ -318,6 +333,7 @@ WriteResult LinuxFileSystem::write(int handle, std::string_view bytes) {
 }
 
 ErrorCode LinuxFileSystem::close(int handle) {
+    const FileSystemCall marked;
     raw_devices.restore(handle);
     std::erase(stream_handles, handle);
     // Linux releases the handle even when close reports a failure, so it is

@@ -5,7 +5,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,11 +22,13 @@ struct UndoStep {
 };
 
 std::array<UndoStep, 16> steps;
-// Read by the signal handlers: a step is complete before it is counted.
-volatile std::sig_atomic_t step_count = 0;
+// Read by the signal handlers, which may run on another thread than the
+// program's (see signals.hpp): a step is complete before it is counted.
+std::atomic<int> step_count{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read and written by signal handlers");
 
 UndoStep& new_step(UndoStep::Kind kind) {
-    if (step_count == static_cast<std::sig_atomic_t>(steps.size())) throw std::logic_error("exit stack full");
+    if (step_count == static_cast<int>(steps.size())) throw std::logic_error("exit stack full");
     UndoStep& step = steps[static_cast<std::size_t>(step_count)];
     step = {};
     step.kind = kind;
@@ -35,10 +36,7 @@ UndoStep& new_step(UndoStep::Kind kind) {
 }
 
 // Counts the step new_step gave out, now complete.
-void commit_step() {
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    step_count = step_count + 1;
-}
+void commit_step() { ++step_count; }
 
 // Async-signal-safe: write, tcsetattr and close only.
 void run(const UndoStep& step) {
@@ -65,12 +63,14 @@ bool gives_the_terminal_back(const UndoStep& step) {
     return step.kind == UndoStep::Kind::Write || step.kind == UndoStep::Kind::Modes;
 }
 
-// Takes the top step off the stack before it runs.
-const UndoStep& pop_step() {
-    const std::sig_atomic_t top = step_count - 1;
-    step_count = top;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    return steps[static_cast<std::size_t>(top)];
+// Takes the top step off the stack before it runs, so that each step runs
+// once even when two threads restore the terminal at once; nullptr once the
+// stack is empty.
+const UndoStep* pop_step() {
+    int top = step_count;
+    while (top > 0 && !step_count.compare_exchange_weak(top, top - 1)) {
+    }
+    return top > 0 ? &steps[static_cast<std::size_t>(top - 1)] : nullptr;
 }
 
 }  // namespace
@@ -105,14 +105,13 @@ void restore_terminal_for_stop() {
 std::size_t exit_stack_size() { return static_cast<std::size_t>(step_count); }
 
 void restore_terminal_for_exit() {
-    while (step_count > 0) {
-        const UndoStep& step = pop_step();
-        if (gives_the_terminal_back(step)) run(step);
-    }
+    while (const UndoStep* step = pop_step())
+        if (gives_the_terminal_back(*step)) run(*step);
 }
 
 void unwind_exit_stack(std::size_t mark) {
-    while (static_cast<std::size_t>(step_count) > mark) run(pop_step());
+    while (static_cast<std::size_t>(step_count) > mark)
+        if (const UndoStep* step = pop_step()) run(*step);
 }
 
 }  // namespace zolt::platform

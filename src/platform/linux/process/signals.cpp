@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,9 +20,10 @@ namespace zolt::platform {
 namespace {
 
 // Every signal whose default action ends the process, apart from the
-// crashes and the ones the program ignores.
-constexpr std::array ending_signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                       SIGPROF, SIGXCPU, SIGPWR,  SIGSYS,  SIGTRAP, SIGIO,   SIGSTKFLT};
+// crashes, the ones the program ignores and the kick signal: these, and the
+// real-time signals above the kick's (see for_each_ending_signal).
+constexpr std::array named_ending_signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                             SIGPROF, SIGXCPU, SIGPWR,  SIGSYS,  SIGTRAP, SIGIO,   SIGSTKFLT};
 constexpr std::array crash_signals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr std::array ignored_signals = {SIGINT, SIGPIPE, SIGXFSZ};
 constexpr std::array stop_signals = {SIGTSTP, SIGTTIN, SIGTTOU};
@@ -31,7 +33,9 @@ constexpr std::array stop_signals = {SIGTSTP, SIGTTIN, SIGTTOU};
 std::array<struct sigaction, NSIG> earlier_actions;
 std::array<volatile std::sig_atomic_t, NSIG> changed{};
 
-volatile std::sig_atomic_t ending = 0;
+// Written by a handler that may run on the watchdog's thread (below).
+std::atomic<int> ending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read and written by signal handlers");
 volatile std::sig_atomic_t resumed = 0;
 volatile std::sig_atomic_t resized = 0;
 enum BreakState : std::sig_atomic_t { no_break, break_recorded, break_taken };
@@ -49,23 +53,49 @@ void empty_wake_pipe() {
     }
 }
 
+// The kick signal the program uses itself (see make_kick_timer).
+int kick_signal() { return SIGRTMIN; }
+
+template <typename Visit>
+void for_each_ending_signal(Visit visit) {
+    for (int signal_number : named_ending_signals) visit(signal_number);
+    for (int signal_number = kick_signal() + 1; signal_number <= SIGRTMAX; ++signal_number) visit(signal_number);
+}
+
 // Sets the signal's action to `handler`, the action it replaces kept, both
-// in one call. With `unless_ignored`, a signal found ignored stays ignored.
-void set_action(int signal_number, void (*handler)(int), bool unless_ignored = false) {
+// in one call; whether the handler is set. With `unless_ignored`, a signal
+// found ignored stays ignored. Every handler runs on the alternate signal
+// stack, so that a crash by a stack overflow still has one.
+bool set_action(int signal_number, void (*handler)(int), bool unless_ignored = false) {
     struct sigaction action {};
     action.sa_handler = handler;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     struct sigaction before {};
     sigaction(signal_number, &action, &before);
     if (unless_ignored && before.sa_handler == SIG_IGN) {
         sigaction(signal_number, &before, nullptr);
-        return;
+        return false;
     }
     const auto index = static_cast<std::size_t>(signal_number);
-    if (changed[index] != 0) return;  // the first earlier action is the one to give back
+    if (changed[index] != 0) return true;  // the first earlier action is the one to give back
     earlier_actions[index] = before;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     changed[index] = 1;
+    return true;
+}
+
+// The stack the handlers run on, of its own: the program's stack may be
+// what has run out. A stack already set (a sanitizer's) is kept.
+alignas(16) std::array<char, std::size_t{64} * 1024> alternate_stack;
+
+void use_alternate_stack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) return;
+    stack_t ours{};
+    ours.ss_sp = alternate_stack.data();
+    ours.ss_size = alternate_stack.size();
+    sigaltstack(&ours, nullptr);
 }
 
 // The signal's action before the program changed it.
@@ -82,7 +112,7 @@ struct sigaction earlier_action(int signal_number) {
 // blocks would leave it blocked. While such a call runs and an ending
 // signal is recorded, a timer sends the kick signal, again and again, and
 // its handler, which does nothing, interrupts the call.
-volatile std::sig_atomic_t in_blocking_call = 0;
+std::atomic<bool> in_blocking_call{false};
 bool have_kick_timer = false;
 timer_t kick_timer;
 constexpr long kick_interval_ns = 10'000'000;
@@ -99,19 +129,103 @@ void set_kicks(bool on) {
 
 void make_kick_timer() {
     if (have_kick_timer) return;
-    const int kick_signal = SIGRTMIN;
     sigevent event{};
-    // The program has one thread, so a signal to the process reaches the one
-    // that makes the blocking calls.
+    // A signal to the process reaches the thread that makes the blocking
+    // calls: the watchdog's (below) blocks it.
     event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = kick_signal;
+    event.sigev_signo = kick_signal();
     if (timer_create(CLOCK_MONOTONIC, &event, &kick_timer) != 0) return;
-    set_action(kick_signal, on_kick_signal);
+    set_action(kick_signal(), on_kick_signal);
     sigset_t just_this;
     sigemptyset(&just_this);
-    sigaddset(&just_this, kick_signal);
+    sigaddset(&just_this, kick_signal());
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);  // a mask inherited from the parent would hold the kicks
     have_kick_timer = true;
+}
+
+// A file system call (stat, open, write, close and the like, on any file)
+// can wait in the kernel for a file system that no longer answers (a
+// stopped FUSE daemon, a dead NFS or sshfs server). The kernel ends such a
+// wait only for a signal whose action is the default one, which ends the
+// process: no handler of the waiting thread runs before the call returns.
+// So while the program's thread is in such a call it blocks the ending
+// signals, and the kernel hands them to a thread of their own, the
+// watchdog, which does nothing else. There the handler records the signal
+// as ever; should the call still be in progress a second later, the
+// watchdog restores the terminal and ends the process by the signal's
+// default action, which takes the call with it. The watchdog also times a
+// call that begins once the program is told to end (the last block of a
+// file, written on the way out).
+constexpr int file_system_grace_ms = 1000;
+constexpr int watchdog_step_ms = 10;
+
+sigset_t ending_set;     // the signals on_ending_signal handles
+sigset_t watchdog_mask;  // every signal but those
+bool any_ending_signal = false;
+int file_system_depth = 0;  // the program's thread's alone
+std::atomic<bool> in_file_system_call{false};
+std::atomic<unsigned> file_system_calls{0};  // begun so far: one call told from the next
+bool watchdog_tried = false;
+std::atomic<bool> have_watchdog{false};
+int watchdog_pipe[2] = {-1, -1};
+
+// Async-signal-safe.
+void wake_watchdog() {
+    if (!have_watchdog) return;
+    const int saved_errno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(watchdog_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+bool still_in(unsigned call) { return in_file_system_call && file_system_calls == call; }
+
+void* watch_file_system_calls(void*) {
+    pthread_sigmask(SIG_SETMASK, &watchdog_mask, nullptr);
+    for (;;) {
+        if (ending == 0 || !in_file_system_call) {
+            pollfd woken{watchdog_pipe[0], POLLIN, 0};
+            char bytes[64];
+            if (::poll(&woken, 1, -1) > 0)
+                while (::read(watchdog_pipe[0], bytes, sizeof bytes) > 0) {
+                }
+            continue;
+        }
+        const unsigned call = file_system_calls;
+        for (int waited = 0; waited < file_system_grace_ms && still_in(call); waited += watchdog_step_ms)
+            ::poll(nullptr, 0, watchdog_step_ms);
+        if (still_in(call)) end_by_signal_now(ending);
+    }
+}
+
+// Made with every signal blocked, so that neither the kick nor the
+// terminal's signals ever reach it; it lets the ending signals through
+// itself. Without it (no thread or pipe to be had), a file system call is
+// as any other: an ending signal waits for its end.
+void start_watchdog() {
+    watchdog_tried = true;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    for (int i = 0; i < 2; ++i) watchdog_pipe[i] = above_standard_handles(ends[i]);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pthread_t watchdog;
+    const bool started = pthread_create(&watchdog, &attributes, watch_file_system_calls, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (started && watchdog_pipe[0] >= 0 && watchdog_pipe[1] >= 0) {
+        have_watchdog = true;
+        return;
+    }
+    for (int& end : watchdog_pipe) {
+        if (end >= 0) ::close(end);
+        end = -1;
+    }
 }
 
 // The terminal restored and the signal given its earlier action, the signal
@@ -140,7 +254,8 @@ void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
     ending = signal_number;
     wake();
-    if (in_blocking_call != 0) set_kicks(true);
+    if (in_blocking_call) set_kicks(true);
+    wake_watchdog();
     errno = saved_errno;
 }
 
@@ -216,9 +331,17 @@ bool open_wake_pipe() {
 
 bool handle_process_signals() {
     const bool woken = open_wake_pipe();
+    use_alternate_stack();
     for (int signal_number : ignored_signals) set_action(signal_number, SIG_IGN);
     make_kick_timer();
-    for (int signal_number : ending_signals) set_action(signal_number, on_ending_signal, true);
+    sigemptyset(&ending_set);
+    sigfillset(&watchdog_mask);
+    for_each_ending_signal([](int signal_number) {
+        if (!set_action(signal_number, on_ending_signal, true)) return;
+        sigaddset(&ending_set, signal_number);
+        sigdelset(&watchdog_mask, signal_number);
+        any_ending_signal = true;
+    });
     for (int signal_number : crash_signals) set_action(signal_number, on_fatal_signal);
     return woken;
 }
@@ -241,6 +364,7 @@ bool take_break() {
 }
 
 void restore_signal_actions() {
+    any_ending_signal = false;  // no file system call is marked any more
     for (std::size_t index = 0; index < changed.size(); ++index) {
         if (changed[index] == 0) continue;
         changed[index] = 0;
@@ -281,15 +405,31 @@ TerminalChanges take_terminal_changes() {
 }
 
 void begin_blocking_call() {
-    in_blocking_call = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    in_blocking_call = true;
     if (ending != 0) set_kicks(true);
 }
 
 void end_blocking_call() {
-    in_blocking_call = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    in_blocking_call = false;
     if (ending != 0) set_kicks(false);
+}
+
+void begin_file_system_call() {
+    if (file_system_depth++ > 0 || !any_ending_signal) return;
+    const int saved_errno = errno;
+    if (!watchdog_tried) start_watchdog();
+    errno = saved_errno;
+    if (!have_watchdog) return;
+    ++file_system_calls;
+    in_file_system_call = true;
+    pthread_sigmask(SIG_BLOCK, &ending_set, nullptr);
+    if (ending != 0) wake_watchdog();  // on the way out: this call is timed too
+}
+
+void end_file_system_call() {
+    if (--file_system_depth > 0 || !in_file_system_call) return;
+    in_file_system_call = false;
+    pthread_sigmask(SIG_UNBLOCK, &ending_set, nullptr);
 }
 
 void end_by_signal_now(int signal_number) {

@@ -2,11 +2,13 @@
 // The program's signals, all in one place, with one wake-up.
 //
 // An ending signal (every signal whose default action ends the process,
-// apart from the crashes and the ones the program ignores) is recorded, and
+// the real-time ones among them, apart from the crashes, the ones the
+// program ignores and the real-time signal it uses itself) is recorded, and
 // the waits end: they throw Terminated, so the program closes its channel
 // first. A second one, or one that comes before anything can wait, ends the
 // process at once. A crash signal restores the terminal and ends the
-// process by itself. A stop (SIGTSTP, or SIGTTIN or SIGTTOU in the
+// process by itself; the handlers run on a stack of their own, so a stack
+// overflow is such a crash too. A stop (SIGTSTP, or SIGTTIN or SIGTTOU in the
 // background) gives the terminal back as it was found, then stops; SIGCONT
 // and SIGWINCH are only recorded, and the next wait for a key takes the
 // terminal again and follows its new size (never inside a handler). SIGINT
@@ -80,6 +82,26 @@ TerminalChanges take_terminal_changes();
 // nothing, until the end.
 void begin_blocking_call();
 void end_blocking_call();
+
+// Around a file system call that can wait in the kernel for a file system
+// that stopped answering (stat, lstat, opendir and readdir, open, fstat,
+// flock, ftruncate, write, close, getcwd), each begin matched by an end; they
+// nest, and keep errno. An ending signal that comes meanwhile is recorded as
+// ever, and should the call still be in progress a second later, the
+// terminal is restored and the process ends by the signal's default action,
+// the one thing that ends such a wait (a thread apart takes the ending
+// signals meanwhile). The same holds for a call that begins once the
+// program has been told to end.
+void begin_file_system_call();
+void end_file_system_call();
+
+// The file system calls of a scope, marked as above.
+struct FileSystemCall {
+    FileSystemCall() { begin_file_system_call(); }
+    ~FileSystemCall() { end_file_system_call(); }
+    FileSystemCall(const FileSystemCall&) = delete;
+    FileSystemCall& operator=(const FileSystemCall&) = delete;
+};
 
 // Restores the terminal for the exit, gives the signal its earlier action
 // back and ends the process by it (128 + its number should the action be to

@@ -32,8 +32,9 @@ bool same_terminal(int fd, int other_fd) {
 }
 
 // The controlling terminal (its session is this process's), or the terminal
-// standing in for it.
+// standing in for it. A handle on a file asks the file's file system.
 bool is_the_terminal(int fd, int console_fd) {
+    const FileSystemCall marked;
     return isatty(fd) == 1 && (tcgetsid(fd) == getsid(0) || same_terminal(fd, console_fd));
 }
 
@@ -67,6 +68,7 @@ std::optional<InputByte> read_more_input(LinuxStreams& in) {
     if (in.input_fd < 0) in.input_ended = true;
     if (!in.input_in_blocks) {
         struct stat status;
+        const FileSystemCall marked;
         in.input_in_blocks = fstat(in.input_fd, &status) == 0 && S_ISREG(status.st_mode);
     }
     if (in.input_used == in.input.size()) {
@@ -83,7 +85,11 @@ std::optional<InputByte> read_more_input(LinuxStreams& in) {
         if (ready == 0) continue;  // woken by another signal
         const std::size_t had = in.input.size();
         in.input.resize(had + wanted);
-        const ssize_t n = ::read(in.input_fd, in.input.data() + had, wanted);
+        // A file on a file system that stopped answering holds the read.
+        const ssize_t n = [&] {
+            const FileSystemCall marked;
+            return ::read(in.input_fd, in.input.data() + had, wanted);
+        }();
         in.input.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
         if (n > 0) return std::nullopt;
         // Closed or unreadable counts as its end; an interruption is tried again.
@@ -140,6 +146,7 @@ void LinuxStreams::write(std::string_view bytes) {
 
 void LinuxStreams::flush() {
     if (output.empty()) return;
+    const FileSystemCall marked;  // standard output may be a file
     if (!output_blocking) {
         struct stat status;
         const bool regular = fstat(output_fd, &status) == 0 && S_ISREG(status.st_mode);
