@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/linux/process/signals.hpp"
 #include "platform/linux/process/waiting_write.hpp"
@@ -83,15 +84,18 @@ std::optional<InputByte> read_more_input(LinuxStreams& in) {
         // as well comes before the end of input it makes.
         if (const std::optional<InputByte> instead = what_came_instead()) return instead;
         if (ready == 0) continue;  // woken by another signal
-        const std::size_t had = in.input.size();
-        in.input.resize(had + wanted);
+        // The block is read into as it is: a string resized to hold it would
+        // first be filled with zeros, a cost far above the read's.
+        if (!in.read_block) in.read_block = std::make_unique_for_overwrite<char[]>(input_block);
         // A file on a file system that stopped answering holds the read.
         const ssize_t n = [&] {
             const FileSystemCall marked;
-            return ::read(in.input_fd, in.input.data() + had, wanted);
+            return ::read(in.input_fd, in.read_block.get(), wanted);
         }();
-        in.input.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-        if (n > 0) return std::nullopt;
+        if (n > 0) {
+            in.input.append(in.read_block.get(), static_cast<std::size_t>(n));
+            return std::nullopt;
+        }
         // Closed or unreadable counts as its end; an interruption is tried again.
         if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) in.input_ended = true;
     }

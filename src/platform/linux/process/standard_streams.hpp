@@ -3,6 +3,7 @@
 // controlling terminal (another terminal is as redirected as a file). Output is collected and written in large pieces,
 // before input is awaited and when the program ends.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,7 @@ struct LinuxStreams final : StandardStreams {
     std::optional<bool> input_in_blocks;  // a regular file; found at the first read
     std::string input;                    // read and not used yet, from input_used on
     std::size_t input_used = 0;
+    std::unique_ptr<char[]> read_block;  // what a read of a block goes into, made at the first
     std::string output;
     bool output_refused = false;
     std::optional<Blocking> output_blocking;  // found at the first flush
