@@ -62,27 +62,39 @@ void for_each_ending_signal(Visit visit) {
     for (int signal_number = kick_signal() + 1; signal_number <= SIGRTMAX; ++signal_number) visit(signal_number);
 }
 
-// Sets the signal's action to `handler`, the action it replaces kept, both
-// in one call; whether the handler is set. With `unless_ignored`, a signal
-// found ignored stays ignored. Every handler runs on the alternate signal
-// stack, so that a crash by a stack overflow still has one.
-bool set_action(int signal_number, void (*handler)(int), bool unless_ignored = false) {
+// The action that runs `handler`. Every handler runs on the alternate
+// signal stack, so that a crash by a stack overflow still has one.
+struct sigaction action_of(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    struct sigaction before {};
-    sigaction(signal_number, &action, &before);
+    return action;
+}
+
+// Sets the signal's action, the action it replaces kept, both in one call;
+// whether the action is set. With `unless_ignored`, a signal found ignored
+// stays ignored.
+bool set_action(int signal_number, const struct sigaction& action, bool unless_ignored = false) {
+    const auto index = static_cast<std::size_t>(signal_number);
+    // The first earlier action is the one to give back. No handler reads an
+    // entry before it is marked, so the call fills an unmarked one in place.
+    const bool kept = changed[index] != 0;
+    struct sigaction later;
+    struct sigaction& before = kept ? later : earlier_actions[index];
+    if (sigaction(signal_number, &action, &before) != 0) return false;
     if (unless_ignored && before.sa_handler == SIG_IGN) {
         sigaction(signal_number, &before, nullptr);
         return false;
     }
-    const auto index = static_cast<std::size_t>(signal_number);
-    if (changed[index] != 0) return true;  // the first earlier action is the one to give back
-    earlier_actions[index] = before;
+    if (kept) return true;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     changed[index] = 1;
     return true;
+}
+
+bool set_action(int signal_number, void (*handler)(int), bool unless_ignored = false) {
+    return set_action(signal_number, action_of(handler), unless_ignored);
 }
 
 // The stack the handlers run on, of its own: the program's stack may be
@@ -336,13 +348,15 @@ bool handle_process_signals() {
     make_kick_timer();
     sigemptyset(&ending_set);
     sigfillset(&watchdog_mask);
-    for_each_ending_signal([](int signal_number) {
-        if (!set_action(signal_number, on_ending_signal, true)) return;
+    const struct sigaction ending_action = action_of(on_ending_signal);
+    for_each_ending_signal([&ending_action](int signal_number) {
+        if (!set_action(signal_number, ending_action, true)) return;
         sigaddset(&ending_set, signal_number);
         sigdelset(&watchdog_mask, signal_number);
         any_ending_signal = true;
     });
-    for (int signal_number : crash_signals) set_action(signal_number, on_fatal_signal);
+    const struct sigaction crash_action = action_of(on_fatal_signal);
+    for (int signal_number : crash_signals) set_action(signal_number, crash_action);
     return woken;
 }
 
@@ -416,9 +430,11 @@ void end_blocking_call() {
 
 void begin_file_system_call() {
     if (file_system_depth++ > 0 || !any_ending_signal) return;
-    const int saved_errno = errno;
-    if (!watchdog_tried) start_watchdog();
-    errno = saved_errno;
+    if (!watchdog_tried) {
+        const int saved_errno = errno;
+        start_watchdog();
+        errno = saved_errno;
+    }
     if (!have_watchdog) return;
     ++file_system_calls;
     in_file_system_call = true;
