@@ -32,24 +32,25 @@ char* put_number(char* out, int value) {
     return std::to_chars(out, out + 10, static_cast<unsigned>(std::abs(value))).ptr;
 }
 
-// The cells' days, 1 to 42 at most: a blank and one or two digits, each
-// with the blank that follows a single digit in its cell.
+// Every day's cell, those of days 1 to 42 (a page's positions at most) one
+// after another: the colon, a blank, the day's digits, blanks to the cell's
+// width. A week's days are one run of it.
 constexpr int most_days = 42;
-constexpr auto day_texts = [] {
-    std::array<std::array<char, 3>, most_days + 1> texts{};
-    for (int day = 1; day <= most_days; ++day)
-        texts[static_cast<std::size_t>(day)] =
-            day < 10 ? std::array{' ', static_cast<char>('0' + day), ' '}
-                     : std::array{' ', static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
-    return texts;
+constexpr auto day_cells = [] {
+    std::array<char, std::size_t{most_days} * cell_width> cells{};
+    for (int day = 1; day <= most_days; ++day) {
+        char* const cell = cells.data() + std::ptrdiff_t{day - 1} * cell_width;
+        std::fill_n(cell, cell_width, ' ');
+        cell[0] = ':';
+        char* digit = cell + 2;
+        if (day >= 10) *digit++ = static_cast<char>('0' + day / 10);
+        *digit = static_cast<char>('0' + day % 10);
+    }
+    return cells;
 }();
 
-// A day of the page into its cell, after the cell's colon; where its digits end.
-char* put_day(char* out, int day) {
-    const auto index = static_cast<std::size_t>(std::clamp(day, 1, most_days));
-    std::copy(day_texts[index].begin(), day_texts[index].end(), out);
-    return out + (day < 10 ? 2 : 3);
-}
+// Where the today marker goes in a day's cell: after its digits and the gap.
+std::ptrdiff_t marker_offset(int day) { return 2 + (day >= 10 ? 2 : 1) + std::ptrdiff_t{day_gap}; }
 
 // The page's lines go one after another into its buffer. What it counts is
 // kept here, in the writer, and handed to the page at the end: the page's
@@ -123,13 +124,16 @@ MonthPage lay_out_month(const PageValues& values, std::string_view line_end) {
         const int week_start = week_end - 7;  // the position before the week's first
         const int first = std::max(week_start + 1, values.first_column);
         const int last = std::min(week_end, last_position);
-        for (int position = first; position <= last; ++position) {
-            const int day = position - values.first_column + 1;
-            char* const cell = cells + std::ptrdiff_t{position - week_start - 1} * cell_width;
-            char* const digits_end = put_day(cell + 1, day);
-            if (day == values.marked_day) std::copy(today_marker.begin(), today_marker.end(), digits_end + day_gap);
+        const int first_day = first - values.first_column + 1;
+        const int count = std::min(last - first + 1, most_days - first_day + 1);
+        if (count > 0) {
+            char* const first_cell = cells + std::ptrdiff_t{first - week_start - 1} * cell_width;
+            std::copy_n(day_cells.begin() + std::ptrdiff_t{first_day - 1} * cell_width, count * cell_width, first_cell);
+            if (const int marked = values.marked_day - first_day; marked >= 0 && marked < count)
+                std::copy(today_marker.begin(), today_marker.end(),
+                          first_cell + std::ptrdiff_t{marked} * cell_width + marker_offset(values.marked_day));
+            page.last_column = first - week_start + count - 1;
         }
-        if (first <= last) page.last_column = last - week_start;
         out.end_line();
         for (int r = 2; r <= lines_per_week; ++r) out.line(empty_cell_line);
         if (week_end >= last_position) break;
