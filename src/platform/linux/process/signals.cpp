@@ -171,8 +171,7 @@ void make_kick_timer() {
 constexpr int file_system_grace_ms = 1000;
 constexpr int watchdog_step_ms = 10;
 
-sigset_t ending_set;     // the signals on_ending_signal handles
-sigset_t watchdog_mask;  // every signal but those
+sigset_t ending_set;  // the signals on_ending_signal handles
 bool any_ending_signal = false;
 int file_system_depth = 0;  // the program's thread's alone
 std::atomic<bool> in_file_system_call{false};
@@ -193,7 +192,7 @@ void wake_watchdog() {
 bool still_in(unsigned call) { return in_file_system_call && file_system_calls == call; }
 
 void* watch_file_system_calls(void*) {
-    pthread_sigmask(SIG_SETMASK, &watchdog_mask, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &ending_set, nullptr);  // made with every signal blocked
     for (;;) {
         if (ending == 0 || !in_file_system_call) {
             pollfd woken{watchdog_pipe[0], POLLIN, 0};
@@ -347,12 +346,10 @@ bool handle_process_signals() {
     for (int signal_number : ignored_signals) set_action(signal_number, SIG_IGN);
     make_kick_timer();
     sigemptyset(&ending_set);
-    sigfillset(&watchdog_mask);
     const struct sigaction ending_action = action_of(on_ending_signal);
     for_each_ending_signal([&ending_action](int signal_number) {
         if (!set_action(signal_number, ending_action, true)) return;
         sigaddset(&ending_set, signal_number);
-        sigdelset(&watchdog_mask, signal_number);
         any_ending_signal = true;
     });
     const struct sigaction crash_action = action_of(on_fatal_signal);
