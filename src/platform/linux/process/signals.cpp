@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -179,6 +180,18 @@ std::atomic<unsigned> file_system_calls{0};  // begun so far: one call told from
 bool watchdog_tried = false;
 std::atomic<bool> have_watchdog{false};
 int watchdog_pipe[2] = {-1, -1};
+
+// The program's thread blocks (or lets through again) the ending signals,
+// by the system call itself: the C library's own checks of the set find
+// nothing to do for these signals, and the call comes twice in every file
+// system call. The kernel's set is the first bytes of ours, a bit for each
+// of its 64 signals.
+constexpr std::size_t kernel_signal_set_size = 64 / 8;
+static_assert(sizeof(sigset_t) >= kernel_signal_set_size && NSIG - 1 == 64);
+
+void block_ending_signals(bool block) {
+    syscall(SYS_rt_sigprocmask, block ? SIG_BLOCK : SIG_UNBLOCK, &ending_set, nullptr, kernel_signal_set_size);
+}
 
 // Async-signal-safe.
 void wake_watchdog() {
@@ -435,14 +448,14 @@ void begin_file_system_call() {
     if (!have_watchdog) return;
     ++file_system_calls;
     in_file_system_call = true;
-    pthread_sigmask(SIG_BLOCK, &ending_set, nullptr);
+    block_ending_signals(true);
     if (ending != 0) wake_watchdog();  // on the way out: this call is timed too
 }
 
 void end_file_system_call() {
     if (--file_system_depth > 0 || !in_file_system_call) return;
     in_file_system_call = false;
-    pthread_sigmask(SIG_UNBLOCK, &ending_set, nullptr);
+    block_ending_signals(false);
 }
 
 void end_by_signal_now(int signal_number) {
