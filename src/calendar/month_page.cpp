@@ -32,36 +32,62 @@ char* put_number(char* out, int value) {
     return std::to_chars(out, out + 10, static_cast<unsigned>(std::abs(value))).ptr;
 }
 
-// The same for a day of the page, 1 to 42 at most: a blank and one or two digits.
-char* put_day(char* out, int day) {
-    *out++ = ' ';
-    if (day >= 10) *out++ = static_cast<char>('0' + day / 10);
-    *out++ = static_cast<char>('0' + day % 10);
-    return out;
-}
+// Every day's cell, those of days 1 to 42 (a page's positions at most) one
+// after another: the colon, a blank, the day's digits, blanks to the cell's
+// width. A week's days are one run of it.
+constexpr int most_days = 42;
+constexpr auto day_cells = [] {
+    std::array<char, std::size_t{most_days} * cell_width> cells{};
+    for (int day = 1; day <= most_days; ++day) {
+        char* const cell = cells.data() + std::ptrdiff_t{day - 1} * cell_width;
+        std::fill_n(cell, cell_width, ' ');
+        cell[0] = ':';
+        char* digit = cell + 2;
+        if (day >= 10) *digit++ = static_cast<char>('0' + day / 10);
+        *digit = static_cast<char>('0' + day % 10);
+    }
+    return cells;
+}();
 
-// The page's lines go one after another into its buffer.
+// Where the today marker goes in a day's cell: after its digits and the gap.
+std::ptrdiff_t marker_offset(int day) { return 2 + (day >= 10 ? 2 : 1) + std::ptrdiff_t{day_gap}; }
+
+// The page's lines go one after another into its buffer. What it counts is
+// kept here, in the writer, and handed to the page at the end: the page's
+// own fields would be read again after every byte put.
 struct PageWriter {
     MonthPage& page;
-    // The line end, padded to its largest size: the buffer has room for that
-    // after every line, so it is put as a fixed copy and counted by its size.
-    std::array<char, max_line_end_size> line_end{};
-    char* end = page.text.data();
+    char* const start = page.text.data();
+    char* end = start;
+    std::size_t line_count = 0;
+    // The line end, padded to its largest size, two bytes: the buffer has
+    // room for that after every line, so it is put as a fixed copy and
+    // counted by its size.
+    static_assert(max_line_end_size == 2);
+    std::size_t line_end_size;
+    char line_end_first;
+    char line_end_second;
 
-    PageWriter(MonthPage& to_fill, std::string_view line_end_bytes) : page(to_fill) {
-        std::copy(line_end_bytes.begin(), line_end_bytes.end(), line_end.begin());
-        page.line_end_size = line_end_bytes.size();
-    }
+    PageWriter(MonthPage& to_fill, std::string_view line_end)
+        : page(to_fill),
+          line_end_size(line_end.size()),
+          line_end_first(line_end.empty() ? '\0' : line_end[0]),
+          line_end_second(line_end.size() < 2 ? '\0' : line_end[1]) {}
 
     void put(std::string_view line) { end = std::copy(line.begin(), line.end(), end); }
     void end_line() {
-        std::copy(line_end.begin(), line_end.end(), end);
-        end += page.line_end_size;
-        page.line_start[++page.line_count] = static_cast<std::uint16_t>(end - page.text.data());
+        end[0] = line_end_first;
+        end[1] = line_end_second;
+        end += line_end_size;
+        page.line_start[++line_count] = static_cast<std::uint16_t>(end - start);
     }
     void line(std::string_view text) {
         put(text);
         end_line();
+    }
+    void finish() {
+        page.line_count = line_count;
+        page.line_end_size = line_end_size;
     }
 };
 
@@ -86,27 +112,34 @@ MonthPage lay_out_month(const PageValues& values, std::string_view line_end) {
     out.line(day_header);
 
     // Grid: one block per week until the last day's position is reached. Only
-    // the first line of a block holds day numbers.
+    // the first line of a block holds day numbers: those of the week's
+    // positions (1 to 7 in the first week, 8 to 14 in the second...) from the
+    // first day's to the last day's.
     const int lines_per_week = values.on_display ? 2 : 4;
     const int last_position = values.first_column - 1 + values.days;
-    int n = 0;
-    for (int week = 1; week <= 6; ++week) {
+    for (int week_end = 7; week_end <= 6 * 7; week_end += 7) {
         out.line(rule_line);
         char* const cells = out.end;
         out.put(empty_cell_line);
-        for (int k = 1; k <= 7; ++k) {
-            ++n;
-            if (n < values.first_column || n > last_position) continue;
-            const int day = n - values.first_column + 1;
-            char* const digits_end = put_day(cells + std::ptrdiff_t{k - 1} * cell_width + 1, day);
-            if (day == values.marked_day) std::copy(today_marker.begin(), today_marker.end(), digits_end + day_gap);
-            page.last_column = k;
+        const int week_start = week_end - 7;  // the position before the week's first
+        const int first = std::max(week_start + 1, values.first_column);
+        const int last = std::min(week_end, last_position);
+        const int first_day = first - values.first_column + 1;
+        const int count = std::min(last - first + 1, most_days - first_day + 1);
+        if (count > 0) {
+            char* const first_cell = cells + std::ptrdiff_t{first - week_start - 1} * cell_width;
+            std::copy_n(day_cells.begin() + std::ptrdiff_t{first_day - 1} * cell_width, count * cell_width, first_cell);
+            if (const int marked = values.marked_day - first_day; marked >= 0 && marked < count)
+                std::copy(today_marker.begin(), today_marker.end(),
+                          first_cell + std::ptrdiff_t{marked} * cell_width + marker_offset(values.marked_day));
+            page.last_column = first - week_start + count - 1;
         }
         out.end_line();
         for (int r = 2; r <= lines_per_week; ++r) out.line(empty_cell_line);
-        if (n >= last_position) break;
+        if (week_end >= last_position) break;
     }
     out.line(rule_line);
+    out.finish();
 
     // The next month starts in the column after this month's last day.
     page.next_first_column = page.last_column == 7 ? 1 : page.last_column + 1;

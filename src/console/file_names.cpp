@@ -104,7 +104,8 @@ FullName full_file_name(platform::FileSystem& files, std::string_view name) {
         full.text += '\\';
         for (const std::string& directory_name : *directory) {
             directories.push_back(full.text.size());
-            full.text += directory_name + '\\';
+            full.text += directory_name;
+            full.text += '\\';
         }
     }
 

@@ -258,6 +258,7 @@ std::optional<std::vector<std::string>> LinuxFileSystem::current_directory(char 
     if (!cwd || cwd.get()[0] != '/') return std::nullopt;
     working_directory = cwd.get();
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(std::count(working_directory.begin(), working_directory.end(), '/')));
     for (std::string_view rest = working_directory; rest.size() > 1;) {
         rest.remove_prefix(1);  // its "/"
         names.emplace_back(rest.substr(0, rest.find('/')));

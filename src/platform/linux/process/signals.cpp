@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -62,27 +63,39 @@ void for_each_ending_signal(Visit visit) {
     for (int signal_number = kick_signal() + 1; signal_number <= SIGRTMAX; ++signal_number) visit(signal_number);
 }
 
-// Sets the signal's action to `handler`, the action it replaces kept, both
-// in one call; whether the handler is set. With `unless_ignored`, a signal
-// found ignored stays ignored. Every handler runs on the alternate signal
-// stack, so that a crash by a stack overflow still has one.
-bool set_action(int signal_number, void (*handler)(int), bool unless_ignored = false) {
+// The action that runs `handler`. Every handler runs on the alternate
+// signal stack, so that a crash by a stack overflow still has one.
+struct sigaction action_of(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    struct sigaction before {};
-    sigaction(signal_number, &action, &before);
+    return action;
+}
+
+// Sets the signal's action, the action it replaces kept, both in one call;
+// whether the action is set. With `unless_ignored`, a signal found ignored
+// stays ignored.
+bool set_action(int signal_number, const struct sigaction& action, bool unless_ignored = false) {
+    const auto index = static_cast<std::size_t>(signal_number);
+    // The first earlier action is the one to give back. No handler reads an
+    // entry before it is marked, so the call fills an unmarked one in place.
+    const bool kept = changed[index] != 0;
+    struct sigaction later;
+    struct sigaction& before = kept ? later : earlier_actions[index];
+    if (sigaction(signal_number, &action, &before) != 0) return false;
     if (unless_ignored && before.sa_handler == SIG_IGN) {
         sigaction(signal_number, &before, nullptr);
         return false;
     }
-    const auto index = static_cast<std::size_t>(signal_number);
-    if (changed[index] != 0) return true;  // the first earlier action is the one to give back
-    earlier_actions[index] = before;
+    if (kept) return true;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     changed[index] = 1;
     return true;
+}
+
+bool set_action(int signal_number, void (*handler)(int), bool unless_ignored = false) {
+    return set_action(signal_number, action_of(handler), unless_ignored);
 }
 
 // The stack the handlers run on, of its own: the program's stack may be
@@ -159,8 +172,7 @@ void make_kick_timer() {
 constexpr int file_system_grace_ms = 1000;
 constexpr int watchdog_step_ms = 10;
 
-sigset_t ending_set;     // the signals on_ending_signal handles
-sigset_t watchdog_mask;  // every signal but those
+sigset_t ending_set;  // the signals on_ending_signal handles
 bool any_ending_signal = false;
 int file_system_depth = 0;  // the program's thread's alone
 std::atomic<bool> in_file_system_call{false};
@@ -168,6 +180,18 @@ std::atomic<unsigned> file_system_calls{0};  // begun so far: one call told from
 bool watchdog_tried = false;
 std::atomic<bool> have_watchdog{false};
 int watchdog_pipe[2] = {-1, -1};
+
+// The program's thread blocks (or lets through again) the ending signals,
+// by the system call itself: the C library's own checks of the set find
+// nothing to do for these signals, and the call comes twice in every file
+// system call. The kernel's set is the first bytes of ours, a bit for each
+// of its 64 signals.
+constexpr std::size_t kernel_signal_set_size = 64 / 8;
+static_assert(sizeof(sigset_t) >= kernel_signal_set_size && NSIG - 1 == 64);
+
+void block_ending_signals(bool block) {
+    syscall(SYS_rt_sigprocmask, block ? SIG_BLOCK : SIG_UNBLOCK, &ending_set, nullptr, kernel_signal_set_size);
+}
 
 // Async-signal-safe.
 void wake_watchdog() {
@@ -181,7 +205,7 @@ void wake_watchdog() {
 bool still_in(unsigned call) { return in_file_system_call && file_system_calls == call; }
 
 void* watch_file_system_calls(void*) {
-    pthread_sigmask(SIG_SETMASK, &watchdog_mask, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &ending_set, nullptr);  // made with every signal blocked
     for (;;) {
         if (ending == 0 || !in_file_system_call) {
             pollfd woken{watchdog_pipe[0], POLLIN, 0};
@@ -335,14 +359,14 @@ bool handle_process_signals() {
     for (int signal_number : ignored_signals) set_action(signal_number, SIG_IGN);
     make_kick_timer();
     sigemptyset(&ending_set);
-    sigfillset(&watchdog_mask);
-    for_each_ending_signal([](int signal_number) {
-        if (!set_action(signal_number, on_ending_signal, true)) return;
+    const struct sigaction ending_action = action_of(on_ending_signal);
+    for_each_ending_signal([&ending_action](int signal_number) {
+        if (!set_action(signal_number, ending_action, true)) return;
         sigaddset(&ending_set, signal_number);
-        sigdelset(&watchdog_mask, signal_number);
         any_ending_signal = true;
     });
-    for (int signal_number : crash_signals) set_action(signal_number, on_fatal_signal);
+    const struct sigaction crash_action = action_of(on_fatal_signal);
+    for (int signal_number : crash_signals) set_action(signal_number, crash_action);
     return woken;
 }
 
@@ -416,20 +440,22 @@ void end_blocking_call() {
 
 void begin_file_system_call() {
     if (file_system_depth++ > 0 || !any_ending_signal) return;
-    const int saved_errno = errno;
-    if (!watchdog_tried) start_watchdog();
-    errno = saved_errno;
+    if (!watchdog_tried) {
+        const int saved_errno = errno;
+        start_watchdog();
+        errno = saved_errno;
+    }
     if (!have_watchdog) return;
     ++file_system_calls;
     in_file_system_call = true;
-    pthread_sigmask(SIG_BLOCK, &ending_set, nullptr);
+    block_ending_signals(true);
     if (ending != 0) wake_watchdog();  // on the way out: this call is timed too
 }
 
 void end_file_system_call() {
     if (--file_system_depth > 0 || !in_file_system_call) return;
     in_file_system_call = false;
-    pthread_sigmask(SIG_UNBLOCK, &ending_set, nullptr);
+    block_ending_signals(false);
 }
 
 void end_by_signal_now(int signal_number) {

@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,11 +23,17 @@ bool ready_to_write(int fd) {
     }
 }
 
+// write(2) by the system call itself. The C library's write is also a
+// point where a thread can be cancelled, which costs two calls more on each
+// write once the process has a second thread (the watchdog, signals.hpp);
+// no thread of the program is ever cancelled.
+ssize_t write_now(int fd, std::string_view piece) { return syscall(SYS_write, fd, piece.data(), piece.size()); }
+
 // A write that may block in the kernel, which an ending signal interrupts
 // however close behind the last check it comes.
 ssize_t blocking_write(int fd, std::string_view piece) {
     begin_blocking_call();
-    const ssize_t n = ::write(fd, piece.data(), piece.size());
+    const ssize_t n = write_now(fd, piece);
     const int saved_errno = errno;
     end_blocking_call();
     errno = saved_errno;
@@ -46,7 +53,7 @@ Next write_once(int fd, std::string_view rest, Blocking blocking, bool ended_bef
     }
     // A blocking descriptor with room takes PIPE_BUF bytes without waiting.
     if (in_write) rest = rest.substr(0, PIPE_BUF);
-    const ssize_t n = in_write ? blocking_write(fd, rest) : ::write(fd, rest.data(), rest.size());
+    const ssize_t n = in_write ? blocking_write(fd, rest) : write_now(fd, rest);
     if (n > 0) {
         outcome.written += static_cast<std::size_t>(n);
         return in_write ? Next::Wait : Next::Write;
