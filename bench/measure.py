@@ -364,7 +364,7 @@ def table(path):
     def against_cal(figure, key, unit, digits, goal, ratio=1.0):
         """goal: the figure is to be below `ratio` times cal's."""
         z, c = num(f"zolt_{key}"), num(f"cal_{key}")
-        if z is None or c is None:
+        if z is None or not c:  # not measured, or a cal figure of 0 no ratio can be taken of
             row(figure, "n/a", "n/a", "n/a")
             return
         comparison = f"cal -y {c:,.{digits}f}{unit} (zolt {z / c:.2f}x" + (f", goal <= {ratio:.2f}x)" if ratio != 1 else ")")
