@@ -36,21 +36,6 @@ const SpoolerState::Destination* find_destination(const SpoolerState& state, std
     return nullptr;
 }
 
-struct Pipe {
-    int read_end = -1;
-    int write_end = -1;
-};
-
-std::optional<Pipe> make_pipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
-    Pipe pipe{above_standard_handles(ends[0]), above_standard_handles(ends[1])};
-    if (pipe.read_end >= 0 && pipe.write_end >= 0) return pipe;
-    if (pipe.read_end >= 0) ::close(pipe.read_end);
-    if (pipe.write_end >= 0) ::close(pipe.write_end);
-    return std::nullopt;
-}
-
 // Reads the descriptor to its end, beside the signals, until the deadline;
 // false when the deadline or an ending signal came first.
 bool read_to_end(int fd, Deadline deadline, std::string& bytes) {
@@ -72,7 +57,7 @@ bool read_to_end(int fd, Deadline deadline, std::string& bytes) {
 // (and lpstat ended) when it has not within the limit. An ending signal
 // meanwhile ends lpstat and throws Terminated.
 ErrorCode ask_lpstat(const char* const argv[], int answer_limit_ms, std::string& words) {
-    const std::optional<Pipe> pipe = make_pipe();
+    const std::optional<Pipe> pipe = open_pipe();
     if (!pipe) return error::device_unavailable;
     std::optional<ChildCommand> lpstat = start_command(argv, -1, pipe->write_end, true);
     ::close(pipe->write_end);
@@ -149,7 +134,7 @@ ErrorCode start_spooler_job(int port, int answer_limit_ms, SpoolerJob& job) {
     const SpoolerChoice choice = choose_destination(read_spooler_state(words), port);
     if (!choice.available) return error::device_unavailable;
 
-    const std::optional<Pipe> pipe = make_pipe();
+    const std::optional<Pipe> pipe = open_pipe();
     if (!pipe) return error::device_unavailable;
     std::vector<const char*> argv{"lp"};
     if (!choice.queue.empty()) {

@@ -41,16 +41,17 @@ volatile std::sig_atomic_t resumed = 0;
 volatile std::sig_atomic_t resized = 0;
 enum BreakState : std::sig_atomic_t { no_break, break_recorded, break_taken };
 volatile std::sig_atomic_t break_state = no_break;
-int wake_pipe[2] = {-1, -1};
+Pipe wake_pipe;
 
 void wake() {
     const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t n = ::write(wake_pipe.write_end, &byte, 1);
 }
 
-void empty_wake_pipe() {
+// Reads a pipe of wake-ups (non-blocking) until it is empty.
+void empty_pipe(int read_end) {
     char bytes[64];
-    while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+    while (::read(read_end, bytes, sizeof bytes) > 0) {
     }
 }
 
@@ -179,7 +180,7 @@ std::atomic<bool> in_file_system_call{false};
 std::atomic<unsigned> file_system_calls{0};  // begun so far: one call told from the next
 bool watchdog_tried = false;
 std::atomic<bool> have_watchdog{false};
-int watchdog_pipe[2] = {-1, -1};
+Pipe watchdog_pipe;
 
 // The program's thread blocks (or lets through again) the ending signals,
 // by the system call itself: the C library's own checks of the set find
@@ -198,7 +199,7 @@ void wake_watchdog() {
     if (!have_watchdog) return;
     const int saved_errno = errno;
     const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(watchdog_pipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t n = ::write(watchdog_pipe.write_end, &byte, 1);
     errno = saved_errno;
 }
 
@@ -208,11 +209,8 @@ void* watch_file_system_calls(void*) {
     pthread_sigmask(SIG_UNBLOCK, &ending_set, nullptr);  // made with every signal blocked
     for (;;) {
         if (ending == 0 || !in_file_system_call) {
-            pollfd woken{watchdog_pipe[0], POLLIN, 0};
-            char bytes[64];
-            if (::poll(&woken, 1, -1) > 0)
-                while (::read(watchdog_pipe[0], bytes, sizeof bytes) > 0) {
-                }
+            pollfd woken{watchdog_pipe.read_end, POLLIN, 0};
+            if (::poll(&woken, 1, -1) > 0) empty_pipe(watchdog_pipe.read_end);
             continue;
         }
         const unsigned call = file_system_calls;
@@ -228,9 +226,9 @@ void* watch_file_system_calls(void*) {
 // as any other: an ending signal waits for its end.
 void start_watchdog() {
     watchdog_tried = true;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    for (int i = 0; i < 2; ++i) watchdog_pipe[i] = above_standard_handles(ends[i]);
+    const std::optional<Pipe> pipe = open_pipe(O_NONBLOCK);
+    if (!pipe) return;
+    watchdog_pipe = *pipe;  // before the thread, which reads it
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024);
@@ -242,14 +240,13 @@ void start_watchdog() {
     const bool started = pthread_create(&watchdog, &attributes, watch_file_system_calls, nullptr) == 0;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     pthread_attr_destroy(&attributes);
-    if (started && watchdog_pipe[0] >= 0 && watchdog_pipe[1] >= 0) {
+    if (started) {
         have_watchdog = true;
         return;
     }
-    for (int& end : watchdog_pipe) {
-        if (end >= 0) ::close(end);
-        end = -1;
-    }
+    ::close(pipe->read_end);
+    ::close(pipe->write_end);
+    watchdog_pipe = {};
 }
 
 // The terminal restored and the signal given its earlier action, the signal
@@ -271,7 +268,7 @@ void on_fatal_signal(int signal_number) {
 // The first ending signal is recorded for the waits to see; a second one, or
 // one that comes before anything can wait, ends the process at once.
 void on_ending_signal(int signal_number) {
-    if (ending != 0 || wake_pipe[1] < 0) {
+    if (ending != 0 || wake_pipe.write_end < 0) {
         on_fatal_signal(signal_number);
         return;
     }
@@ -336,19 +333,10 @@ void on_resize(int) {
 // Kept above the standard handles, which may be closed at start and must
 // stay so. False when there is no free handle for either end.
 bool open_wake_pipe() {
-    if (wake_pipe[0] >= 0) return true;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    const int read_end = above_standard_handles(ends[0]);
-    const int write_end = above_standard_handles(ends[1]);
-    if (read_end < 0 || write_end < 0) {
-        for (const int end : {read_end, write_end})
-            if (end >= 0) ::close(end);
-        return false;
-    }
-    wake_pipe[0] = read_end;
-    wake_pipe[1] = write_end;
-    return true;
+    if (wake_pipe.read_end >= 0) return true;
+    const std::optional<Pipe> pipe = open_pipe(O_NONBLOCK);
+    if (pipe) wake_pipe = *pipe;
+    return pipe.has_value();
 }
 
 }  // namespace
@@ -403,10 +391,10 @@ void throw_if_ending() {
 }
 
 short wait_beside_signals(int fd, short events, int timeout_ms) {
-    pollfd watched[2] = {{fd, events, 0}, {wake_pipe[0], POLLIN, 0}};
+    pollfd watched[2] = {{fd, events, 0}, {wake_pipe.read_end, POLLIN, 0}};
     // Told to end, nothing waits any more: the pipe may have been emptied.
     const int ready = ::poll(watched, 2, ending != 0 ? 0 : timeout_ms);  // a negative fd is passed over
-    if (ready > 0 && watched[1].revents != 0) empty_wake_pipe();
+    if (ready > 0 && watched[1].revents != 0) empty_pipe(wake_pipe.read_end);
     if (ready < 0 && errno != EINTR) return POLLERR;  // no wait possible: the caller's own call tells why
     return ready > 0 ? watched[0].revents : 0;
 }
